@@ -1,8 +1,8 @@
 #include "app/DeviceOptionUI.h"
 #include "app/MainDevice.h"
 #include "app/MpDevicePowerUI.h"
-#include "device/DeviceCatalogue.h"
-#include "devices/NorvexUSBDevice.h"
+#include "device/discovery/DeviceCatalogue.h"
+#include "devices/objects/NorvexUSBDevice.h"
 
 #include <cstring>
 #include <mutex>

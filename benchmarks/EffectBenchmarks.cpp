@@ -3,11 +3,9 @@
 // building the keyboard's live frame from it.
 #include "devices/effects/SoftwareLighting.h"
 
-#ifdef RAVO_HAVE_KEYBOARD_FRAME
-#include "devices/KeyboardDefaultCodes.h"
-#include "devices/KeyboardFrame.h"
-#include "devices/KeyboardKeyMap.h"
-#endif
+#include "devices/keyboard/KeyboardDefaultCodes.h"
+#include "devices/keyboard/KeyboardFrame.h"
+#include "devices/keyboard/KeyboardKeyMap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +94,6 @@ void BM_BuildFrame(benchmark::State& state) {
     lighting.SetSettings(Busy(4, true));
     lighting.SetLightCopy({4, 4});
     lighting.RunTick(1, 1, 0);
-#ifdef RAVO_HAVE_KEYBOARD_FRAME
     ravo::KeyTableImage table{};
     ravo::KeyTableImage leds{};
     for (int key = 0; key < ravo::kKeyboardKeyNumbers; ++key) {
@@ -109,16 +106,11 @@ void BM_BuildFrame(benchmark::State& state) {
     ravo::KeyboardKeyMap map;
     map.Build(table, leds, ravo::kKeyboardKeyNumbers);
     ravo::LiveFrame frame{};
-#endif
     LightBuffer copy;
     for (auto _ : state) {
         lighting.CopyFrame(copy);
-#ifdef RAVO_HAVE_KEYBOARD_FRAME
         ravo::BuildLiveFrame(copy.data(), copy.size(), map, frame);
         benchmark::DoNotOptimize(frame.data());
-#else
-        benchmark::DoNotOptimize(copy.data());
-#endif
         benchmark::ClobberMemory();
     }
 }
