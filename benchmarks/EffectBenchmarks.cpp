@@ -15,17 +15,17 @@ using namespace ravo::effects;
 
 namespace {
 
-EffectSettings Busy(int mode, bool multicolour) {
-    EffectSettings s;
+LightSettings Busy(int mode, bool multicolour) {
+    LightSettings s;
     s.mode = static_cast<uint8_t>(mode);
     s.brightness = 3;
     s.speed = 2;
     s.direction = 1;
-    s.multicolour = multicolour ? 1 : 0;
+    s.multiColor = multicolour ? 1 : 0;
     s.red = 200;
     s.green = 100;
     s.blue = 50;
-    s.ledMode = 2;
+    s.zzccLedMode = 2;
     return s;
 }
 
@@ -71,7 +71,7 @@ BENCHMARK(BM_ModeStep)->Apply(ModeArgs);
 void BM_LightTick(benchmark::State& state) {
     SoftwareLighting lighting;
     lighting.SetSettings(Busy(4, true));
-    lighting.SetLightCopy({4, 4});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 4));
     lighting.StartMode(4);
     std::vector<LightOverride> overrides(state.range(0));
     for (size_t i = 0; i < overrides.size(); ++i) {
@@ -92,7 +92,7 @@ BENCHMARK(BM_LightTick)->ArgName("overrides")->Arg(0)->Arg(170);
 void BM_BuildFrame(benchmark::State& state) {
     SoftwareLighting lighting;
     lighting.SetSettings(Busy(4, true));
-    lighting.SetLightCopy({4, 4});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 4));
     lighting.RunTick(1, 1, 0);
     ravo::KeyTableImage table{};
     ravo::KeyTableImage leds{};

@@ -53,15 +53,16 @@ int main(int argc, char** argv) {
     }
 
     ravo::effects::SoftwareLighting lighting;
-    ravo::effects::EffectSettings settings;
+    ravo::effects::LightSettings settings;
     settings.mode = static_cast<uint8_t>(mode);
     settings.speed = static_cast<uint8_t>(speed);
     settings.brightness = 4;
     settings.direction = 1;
-    settings.multicolour = 1;
+    settings.multiColor = 1;
     settings.red = 255;
     lighting.SetSettings(settings);
-    lighting.SetLightCopy({static_cast<uint8_t>(mode), static_cast<uint8_t>(speed)});
+    lighting.SetLightCopy(
+        ravo::effects::LightCopyOf(static_cast<uint8_t>(mode), static_cast<uint8_t>(speed)));
     lighting.StartMode(mode);
 
     OpenLink link;

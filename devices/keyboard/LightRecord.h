@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/LightSettings.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,24 +33,6 @@ inline constexpr size_t kWinFlag = 21;
 inline constexpr size_t kPollingRate = 22;
 inline constexpr size_t kCustomGroup = 25;
 }  // namespace light_record
-
-// The 14 bytes of a lighting choice ("LightInfo").
-inline constexpr size_t kLightSettingsBytes = 14;
-using LightSettingsBytes = std::array<uint8_t, kLightSettingsBytes>;
-
-namespace light_settings {
-inline constexpr size_t kMode = 0;
-inline constexpr size_t kBrightness = 1;
-inline constexpr size_t kSpeed = 2;
-inline constexpr size_t kDirection = 3;
-inline constexpr size_t kMultiColour = 4;
-inline constexpr size_t kRed = 5;
-inline constexpr size_t kGreen = 6;
-inline constexpr size_t kBlue = 7;
-inline constexpr size_t kLedSubMode = 11;
-inline constexpr size_t kCustomGroup = 12;
-inline constexpr size_t kOldLedMode = 13;
-}  // namespace light_settings
 
 // The keyboard settings ("SystemStages") as three words: Repeat + RepeatDelay << 16,
 // Key6Flag + PollingRate << 16, WFlag + WinFlag << 16 (the profile data's SystemWords).
@@ -87,28 +71,13 @@ inline uint16_t WinFlag(const SystemStageWords& w) {
 }
 }  // namespace system_stage
 
-// The lighting values the light thread paces its effects by.
-struct KeyboardLightCopy {
-    uint8_t mode = 0;
-    uint8_t brightness = 0;
-    uint8_t speed = 0;
-    uint8_t direction = 0;
-    uint8_t multiColour = 0;
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t ledSubMode = 0;
-    uint8_t customGroup = 0;
-    friend bool operator==(const KeyboardLightCopy&, const KeyboardLightCopy&) = default;
-};
-
 // Modes numbered 31 and above have no keyboard code of their own.
 inline constexpr int kFirstUncodedMode = 31;
 
 // The record written for the profile's lighting and system settings; `modeValues` is the
 // mode-value list (keyboard code of each mode number). A mode without an entry is sent as the
 // first entry's code, or 0 when the list is empty.
-LightRecord EncodeLightRecord(const LightSettingsBytes& light, const SystemStageWords& system,
+LightRecord EncodeLightRecord(const LightSettings& light, const SystemStageWords& system,
                               uint8_t profileByte, const std::vector<int>& modeValues);
 
 // Turns a record as read from on-board profile `profile` into the program's terms: byte 0
@@ -116,11 +85,12 @@ LightRecord EncodeLightRecord(const LightSettingsBytes& light, const SystemStage
 // 16 is cleared.
 void NormaliseReadRecord(LightRecord& record, uint8_t profile, const std::vector<int>& modeValues);
 
-// The light copy a read record gives; the speed turns back into the program's level.
-KeyboardLightCopy LightCopyFromRecord(const LightRecord& record);
+// The keyboard light copy a read record gives (the values the light thread picks and paces its
+// effects by); the speed turns back into the program's level.
+LightSettings LightCopyFromRecord(const LightRecord& record);
 
 // Copies the light copy into the lighting choice (mode .. blue, sub-mode); other bytes stay.
-void ApplyLightCopy(const KeyboardLightCopy& copy, LightSettingsBytes& light);
+void ApplyLightCopy(const LightSettings& copy, LightSettings& light);
 
 // The keyboard flags a read record carries (Key6Flag, WinFlag, WFlag); the rest stay.
 void ApplyRecordFlags(const LightRecord& record, SystemStageWords& system);

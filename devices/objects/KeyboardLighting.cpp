@@ -15,21 +15,6 @@ constexpr int kResyncTimer = 1002;
 constexpr int kResyncDelayMs = 50;
 constexpr int kCustomLightsMode = 20;
 
-effects::EffectSettings ToEffectSettings(const LightSettings& s) {
-    effects::EffectSettings e;
-    e.mode = s.mode;
-    e.brightness = s.brightness;
-    e.speed = s.speed;
-    e.direction = s.direction;
-    e.multicolour = s.multiColor;
-    e.red = s.red;
-    e.green = s.green;
-    e.blue = s.blue;
-    e.ledMode = s.zzccLedMode;
-    e.customGroup = s.customGroup;
-    return e;
-}
-
 }  // namespace
 
 KeyboardLighting::KeyboardLighting(CNorvexKeyboardDevice& device)
@@ -39,11 +24,10 @@ KeyboardLighting::~KeyboardLighting() {
     StopWorkerThreads();
 }
 
-void KeyboardLighting::Update(bool modeStart) {
-    const LightSettings settings = LightSettingsFromWords(m_device.GetLightSettings());
-    const KeyboardLightCopy copy = m_device.LightCopy();
-    m_effects.SetSettings(ToEffectSettings(settings));
-    m_effects.SetLightCopy({copy.mode, copy.speed});
+void KeyboardLighting::Apply(const LightSettings& settings, const LightSettings& copy,
+                             bool modeStart) {
+    m_effects.SetSettings(settings);
+    m_effects.SetLightCopy(copy);
     m_ledMap = m_device.LedMap();
     if (!modeStart) {
         return;

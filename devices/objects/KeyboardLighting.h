@@ -3,9 +3,9 @@
 // The keyboard's software lighting wired to its device object: the effect engine, the light
 // thread, the two listeners and the custom colours of mode 20. The device object owns one and
 // calls it: OnAttached starts the light thread; ApplyProfile and ReadLightRecord call
-// Update(mode changed || mode 20), SetLightSettings Update(false); ApplyProfile also
-// ReloadLists; the device list reaches the listeners through the device's OpenListener /
-// CloseListener; the destructor stops every thread.
+// Apply(settings, light copy, mode changed || mode 20); SetLightSettings hands the engine the
+// settings alone; ApplyProfile also ReloadLists; the device list reaches the listeners through
+// the device's OpenListener / CloseListener; the destructor stops every thread.
 // Frames reach the device through its light buffer: the light thread mirrors every published
 // frame into it (under the device's light lock), so OutputFrame stays as it is; while the
 // output is suspended nothing is mirrored and the buffer belongs to whoever drives it.
@@ -38,9 +38,9 @@ public:
     LightThread& Thread() { return m_thread; }
     SyncListeners& Listeners() { return m_listeners; }
 
-    // Takes the device's light settings and light copy; with `modeStart`, ResetEffect and the
-    // mode's start (mode 20 loads and uploads its custom colours first).
-    void Update(bool modeStart);
+    // Hands the engine the light settings and the keyboard light copy; with `modeStart`,
+    // ResetEffect and the copy's mode start (mode 20 loads and uploads its custom colours first).
+    void Apply(const LightSettings& settings, const LightSettings& copy, bool modeStart);
     // Takes the profile's per-light overrides and the light sequence (cursor back to 0).
     void ReloadLists();
 
@@ -77,7 +77,7 @@ private:
     LightThread m_thread;
     SyncListeners m_listeners;
     int m_panelGroup = -1;        // UI thread
-    std::map<int, int> m_ledMap;  // UI thread; taken at Update
+    std::map<int, int> m_ledMap;  // UI thread; taken at Apply
 };
 
 }  // namespace ravo

@@ -149,11 +149,11 @@ void CNorvexKeyboardDevice::BuildKeyMaps() {
 }
 
 int CNorvexKeyboardDevice::ReadLightRecord() {
-    KeyboardLightCopy previous;
+    m_link.SetLightingSync(false);
+    const LightSettings previous = LightCopy();
     {
         std::lock_guard lock(m_lightLock);
-        m_previousLightBlock = {m_deviceProfileNumber, m_lightCopy};
-        previous = m_lightCopy;
+        m_previousLightBlock = {m_deviceProfileNumber, previous};
     }
     LightRecord record{};
     uint8_t profile = 0;
@@ -161,7 +161,6 @@ int CNorvexKeyboardDevice::ReadLightRecord() {
     if (m_link.IsOpen()) {
         read = keyboard::ReadLightRecord(m_link, record, &profile) == kCommandOk;
     }
-    KeyboardLightCopy copy;
     {
         std::lock_guard lock(m_lightLock);
         if (read) {
@@ -169,18 +168,16 @@ int CNorvexKeyboardDevice::ReadLightRecord() {
             m_lightRecord = record;
         }
         NormaliseReadRecord(m_lightRecord, m_deviceProfileNumber, m_modeValues);
-        m_lightCopy = LightCopyFromRecord(m_lightRecord);
-        copy = m_lightCopy;
         record = m_lightRecord;
         profile = m_deviceProfileNumber;
     }
+    const LightSettings copy = LightCopyFromRecord(record);
     ApplyLightCopy(copy, m_lightSettings);
-    SyncLighting(copy.mode != previous.mode || copy.mode == kCustomLightsMode);
+    m_lighting->Apply(m_lightSettings, copy,
+                      copy.mode != previous.mode || copy.mode == kCustomLightsMode);
     ApplyRecordFlags(record, m_system);
     m_profile.SetSystemStages(m_system);
-    LightSettings settings;
-    std::memcpy(&settings, m_lightSettings.data(), sizeof(settings));
-    m_profile.SetLightInfo(settings);
+    m_profile.SetLightInfo(m_lightSettings);
     SaveProfile();
     return profile;
 }
@@ -195,9 +192,8 @@ LightRecord CNorvexKeyboardDevice::LightRecordBlock() const {
     return m_lightRecord;
 }
 
-KeyboardLightCopy CNorvexKeyboardDevice::LightCopy() const {
-    std::lock_guard lock(m_lightLock);
-    return m_lightCopy;
+LightSettings CNorvexKeyboardDevice::LightCopy() const {
+    return m_lighting->Effects().GetLightCopy();
 }
 
 void CNorvexKeyboardDevice::HandleSyncCode(uint32_t code) {
@@ -276,12 +272,11 @@ void CNorvexKeyboardDevice::SetLightSetIndex(int index) {
     m_profile.SetDeviceIndex(0);
 }
 
-void CNorvexKeyboardDevice::SetLightSettings(uint32_t word0, uint32_t word1, uint32_t word2,
-                                             uint16_t word3) {
-    CNorvexUSBDevice::SetLightSettings(word0, word1, word2, word3);
-    m_profile.SetLightInfo(word0, word1, word2, word3);
+void CNorvexKeyboardDevice::SetLightSettings(const LightSettings& settings) {
+    CNorvexUSBDevice::SetLightSettings(settings);
+    m_profile.SetLightInfo(settings);
     // The steps read colour and direction from the settings; the mode changes with ApplyProfile.
-    m_lighting->Update(false);
+    m_lighting->Effects().SetSettings(settings);
 }
 
 void CNorvexKeyboardDevice::SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) {
@@ -308,58 +303,32 @@ void CNorvexKeyboardDevice::RestoreDefaultProfile() {
 }
 
 int CNorvexKeyboardDevice::ApplyProfile() {
-    const LightSettings settings = m_profile.GetLightInfo();
-    std::memcpy(m_lightSettings.data(), &settings, sizeof(settings));
+    m_lightSettings = m_profile.GetLightInfo();
     m_audioLightSettings = AudioLightSettingsToWords(m_profile.GetAudioLightInfo());
 
-    KeyboardLightCopy previous;
-    {
-        std::lock_guard lock(m_lightLock);
-        previous = m_lightCopy;
-        m_lightCopy.mode = settings.mode;
-        m_lightCopy.brightness = settings.brightness;
-        m_lightCopy.speed = settings.speed;
-        m_lightCopy.multiColour = settings.multiColor;
-        m_lightCopy.red = settings.red;
-        m_lightCopy.green = settings.green;
-        m_lightCopy.blue = settings.blue;
-    }
-    const bool modeStart = settings.mode != previous.mode || settings.mode == kCustomLightsMode;
-    {
-        // The light thread walks one override per light: keep exactly light-count entries.
-        std::vector<LightListEntry> overrides = m_profile.GetLightList();
-        overrides.resize(static_cast<size_t>(m_lightCount));
-        std::lock_guard lock(m_perLightLock);
-        m_lightOverrides = std::move(overrides);
-    }
-    {
-        std::lock_guard lock(m_lightLock);
-        if (settings.mode == kRippleMode) {
-            m_hues.fill(0);
+    const LightSettings previous = LightCopy();
+    LightSettings copy = previous;  // the direction is not taken here
+    copy.mode = m_lightSettings.mode;
+    copy.brightness = m_lightSettings.brightness;
+    copy.speed = m_lightSettings.speed;
+    copy.multiColor = m_lightSettings.multiColor;
+    copy.red = m_lightSettings.red;
+    copy.green = m_lightSettings.green;
+    copy.blue = m_lightSettings.blue;
+    m_lighting->Apply(m_lightSettings, copy,
+                      copy.mode != previous.mode || copy.mode == kCustomLightsMode);
+    // After the mode's start: the ripple starts from hue 0, every mode from phase 0.
+    const bool ripple = copy.mode == kRippleMode;
+    m_lighting->Effects().Mutate([ripple](effects::EffectEngine& engine) {
+        if (ripple) {
+            engine.State().hue.fill(0);
         }
-        m_phase = 0;
-    }
+        engine.State().phase = 0;
+    });
     m_profile.LoadLightList(m_profile.GetLightListPath());
-    {
-        std::vector<LightStep> steps = m_profile.GetLightSteps();
-        std::lock_guard lock(m_sequenceLock);
-        m_lightSequence = std::move(steps);
-        m_sequenceLength = static_cast<int>(m_lightSequence.size());
-        m_sequenceCursor = 0;
-    }
-    SyncLighting(modeStart);
+    // Per-light overrides and the light sequence, each replaced under its own lock.
     m_lighting->ReloadLists();
     return 1;
-}
-
-void CNorvexKeyboardDevice::SyncLighting(bool modeStart) {
-    if (modeStart) {
-        std::lock_guard lock(m_lightLock);
-        m_phase = 0;
-        m_hues.fill(0);
-        m_levels.fill(0);
-    }
-    m_lighting->Update(modeStart);
 }
 
 bool CNorvexKeyboardDevice::OpenListener(const std::string& path, int kind) {
@@ -558,12 +527,7 @@ void CNorvexKeyboardDevice::OutputFrame() {
     const size_t count = CopyLightsAndPreview();
     LiveFrame frame;
     BuildLiveFrame(m_frameLights.data(), count, m_keyMap, frame);
-    int mode = 0;
-    {
-        std::lock_guard lock(m_lightLock);
-        mode = m_lightCopy.mode;
-    }
-    if (m_link.IsReceiverMode() || ModeIsDeviceDriven(mode)) {
+    if (m_link.IsReceiverMode() || ModeIsDeviceDriven(LightCopy().mode)) {
         return;
     }
     if (StreamLighting(m_link, frame) != kCommandOk) {
@@ -744,11 +708,9 @@ void CNorvexKeyboardDevice::SetKeyTip(int key, const CDuiString& text) {
 }
 
 int CNorvexKeyboardDevice::WriteLightRecord(int profileNumber, int indexByte, int, int, int) {
-    const LightSettings settings = m_profile.GetLightInfo();
-    LightSettingsBytes light{};
-    std::memcpy(light.data(), &settings, sizeof(settings));
-    const LightRecord record = EncodeLightRecord(light, m_profile.GetSystemStages(),
-                                                 static_cast<uint8_t>(indexByte), m_modeValues);
+    const LightRecord record =
+        EncodeLightRecord(m_profile.GetLightInfo(), m_profile.GetSystemStages(),
+                          static_cast<uint8_t>(indexByte), m_modeValues);
     if (profileNumber >= 0 && profileNumber <= 0xFF) {
         keyboard::WriteLightRecord(m_link, record, static_cast<uint8_t>(profileNumber));
     }

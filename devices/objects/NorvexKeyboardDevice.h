@@ -19,9 +19,9 @@ class KeyboardLighting;
 // program's 126 key numbers onto them, the lighting-and-system record of its on-board profiles,
 // its settings, the download of key assignments and macros, its live frame and its page.
 //
-// Beyond the base's light lock (which here also guards the keyboard light copy, the light
-// record and the device profile number, written by the listener threads through
-// HandleSyncCode), everything is used on the UI thread.
+// Beyond the base's light lock (which here also guards the light record and the device profile
+// number, written by the listener threads through HandleSyncCode), everything is used on the
+// UI thread. The effect state and the keyboard light copy belong to the effect engine.
 class CNorvexKeyboardDevice : public CNorvexUSBDevice {
 public:
     static constexpr int kKeyNumbers = kKeyboardKeyNumbers;
@@ -55,7 +55,7 @@ public:
     CDuiString GetProfilePath() override;
     void SaveProfile() override;
     void SetLightSetIndex(int index) override;
-    void SetLightSettings(uint32_t word0, uint32_t word1, uint32_t word2, uint16_t word3) override;
+    void SetLightSettings(const LightSettings& settings) override;
     void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) override;
     void SelectKey(int key) override;
     int BuildDevicePage() override;
@@ -94,7 +94,8 @@ public:
     const KeyboardKeyMap& KeyMap() const { return m_keyMap; }
     uint8_t DeviceProfileNumber() const;
     LightRecord LightRecordBlock() const;
-    KeyboardLightCopy LightCopy() const;
+    // The keyboard light copy: the values the light thread picks and paces its step by.
+    LightSettings LightCopy() const;
     SystemStageWords SystemSettings() const { return m_system; }
     CKeyboardProfiledata& ProfileData() { return m_profile; }
     const std::vector<int>& ModeValues() const { return m_modeValues; }
@@ -116,9 +117,6 @@ public:
     void StopWorkerThreads();
 
 private:
-    // Hands the software lighting the current settings; with `modeStart` the base's effect
-    // state is cleared and the mode restarted first. Light lock not held.
-    void SyncLighting(bool modeStart);
     void SelectNumberedOption(const char* prefix, int n);
     int SelectedNumberedOption(const char* prefix) const;
     static std::vector<KeyAssignmentPair> PairsOf(const std::vector<KeyListEntry>& list);
@@ -127,13 +125,12 @@ private:
     KeyTableImage m_keyTableImage{};
     KeyTableImage m_ledMapImage{};
     KeyboardKeyMap m_keyMap;
-    // Guarded by the light lock.
+    // Guarded by the light lock. The light copy itself lives in the effect engine.
     struct PreviousLightBlock {
         uint8_t profileNumber = 0;
-        KeyboardLightCopy copy;
+        LightSettings copy;
     } m_previousLightBlock;
     uint8_t m_deviceProfileNumber = 0;
-    KeyboardLightCopy m_lightCopy;
     LightRecord m_lightRecord{};
 
     std::vector<KeyListEntry> m_assignments;

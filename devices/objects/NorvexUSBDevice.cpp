@@ -209,47 +209,6 @@ void CNorvexUSBDevice::SetKeyGroupMap(const std::map<int, int>& map) {
     m_keyGroupMap = map;
 }
 
-void CNorvexUSBDevice::DecayLevel(int light, int variant) {
-    if (light < 0 || light >= kMaxLevelLights) {
-        return;
-    }
-    std::lock_guard lock(m_lightLock);
-    uint8_t& l = m_levels[static_cast<size_t>(light)];
-    int by = 0;
-    if (variant == 0) {
-        by = l >= 128 ? 40 : (l & 0x40) ? 30 : (l & 0x20) ? 15 : l > 16 ? 8 : l != 0 ? 1 : 0;
-    } else if (variant == 29) {
-        by = (l & 0x90) ? 45 : (l & 0x70) ? 35 : l != 0 ? 1 : 0;
-    } else {
-        by = (l & 0x80) ? 40 : (l & 0x40) ? 30 : (l & 0x20) ? 10 : l > 16 ? 8 : l != 0 ? 1 : 0;
-    }
-    l = static_cast<uint8_t>(l - by);
-}
-
-void CNorvexUSBDevice::IgniteColumns() {
-    std::lock_guard lock(m_lightLock);
-    for (size_t c = 0; c <= 8; ++c) {
-        if (m_columnFlags[c] != 0) {
-            m_levels[c] = 255;
-        }
-    }
-}
-
-void CNorvexUSBDevice::RotateColumns(int direction) {
-    std::lock_guard lock(m_lightLock);
-    if (direction != 0) {
-        std::rotate(m_columnFlags.rbegin(), m_columnFlags.rbegin() + 1, m_columnFlags.rend());
-    } else {
-        std::rotate(m_columnFlags.begin(), m_columnFlags.begin() + 1, m_columnFlags.end());
-    }
-}
-
-void CNorvexUSBDevice::ClearLevels() {
-    std::lock_guard lock(m_lightLock);
-    m_levels.fill(0);
-    m_columnFlags.fill(0);
-}
-
 void CNorvexUSBDevice::FindTabs() {
     if (m_tabsLooked) {
         return;
@@ -274,17 +233,8 @@ void CNorvexUSBDevice::SetFunctionPage(int page) {
     }
 }
 
-void CNorvexUSBDevice::SetLightSettings(uint32_t word0, uint32_t word1, uint32_t word2,
-                                        uint16_t word3) {
-    const LightSettings s = LightSettingsFromWords({word0, word1, word2, word3});
-    static_assert(sizeof(s) == kLightSettingsBytes);
-    std::memcpy(m_lightSettings.data(), &s, sizeof(s));
-}
-
-LightWords CNorvexUSBDevice::GetLightSettings() const {
-    LightSettings s;
-    std::memcpy(&s, m_lightSettings.data(), sizeof(s));
-    return LightSettingsToWords(s);
+void CNorvexUSBDevice::SetLightSettings(const LightSettings& settings) {
+    m_lightSettings = settings;
 }
 
 void CNorvexUSBDevice::SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) {
@@ -321,8 +271,6 @@ void CNorvexUSBDevice::SetLightCount(int count) {
         }
         std::fill(m_lights.begin(), m_lights.end(), LightEntry{});
     }
-    std::lock_guard lock(m_perLightLock);
-    m_lightOverrides.assign(n, LightListEntry{});
 }
 
 void CNorvexUSBDevice::SetPowerFlag(int flag) {

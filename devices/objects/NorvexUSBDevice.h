@@ -30,17 +30,13 @@ class CDeviceKeyButtonUI;
 // its settings, the light buffer effects draw into, its profile data and the page controls.
 // The operations are virtual with neutral base bodies, so callers never test the device kind.
 //
-// Threads: everything runs on the UI thread except the lighting steps, which the light thread
-// runs. The light buffer and the effect state (phase .. levels, hues, column flags) are handed
-// over under LightLock(): the light thread holds it for each step's writes, OutputFrame for
-// each frame's copy, the UI thread for each replacement. Nothing else is called while it is
-// held. The sequence lock and the per-light lock guard the light sequence and the per-light
-// overrides.
+// Threads: everything runs on the UI thread except the lighting, which the light thread runs.
+// A device with software lighting keeps its effect state, overrides and sequence in its effect
+// engine, which guards them itself; the light buffer here is handed over under LightLock():
+// the light thread (or the synchronised lighting worker) holds it for each write, OutputFrame
+// for each frame's copy. Nothing else is called while it is held.
 class CNorvexUSBDevice : public CControlT<QWidget>, public INotifyUI {
 public:
-    static constexpr int kMaxLevelLights = 170;
-    static constexpr int kColumns = 23;
-
     explicit CNorvexUSBDevice(QWidget* parent = nullptr);
     ~CNorvexUSBDevice() override;
 
@@ -56,12 +52,6 @@ public:
     // 1..46: the device operations.
     virtual int BuildPage();
     virtual int ApplyProfile() { return 0; }
-    virtual void StepBreathe() {}
-    virtual void StepBreatheFourColours() {}
-    virtual void StepStatic() {}
-    virtual void StepSpectrum() {}
-    virtual void StepFlash() {}
-    virtual void StepFlashFourColours() {}
     virtual void StepOff();
     virtual void OutputFrame();
     virtual void SetLight(int index, LightEntry entry);
@@ -83,10 +73,6 @@ public:
     virtual int WriteLightRecord(int profileNumber, int indexByte, int a, int b, int c);
     virtual void ReloadNameLists() {}
     virtual void SetKeyGroupMap(const std::map<int, int>& map);
-    virtual void DecayLevel(int light, int variant);
-    virtual void IgniteColumns();
-    virtual void RotateColumns(int direction);
-    virtual void ClearLevels();
     virtual void SetFunctionPage(int page);
     virtual int GetFunctionPage() const { return m_functionPage; }
     virtual void SetProfilePaths() {}
@@ -94,14 +80,14 @@ public:
     virtual void SaveProfile() {}
     virtual void SetLightSetIndex(int index) { m_lightSetIndex = index; }
     virtual int GetLightSetIndex() const { return m_lightSetIndex; }
-    virtual void SetLightSettings(uint32_t word0, uint32_t word1, uint32_t word2, uint16_t word3);
+    virtual void SetLightSettings(const LightSettings& settings);
     virtual void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2);
     virtual AudioLightWords ReadAudioLightSettings(int reserved);
     virtual void SelectKey(int key) { m_selectedKey = key; }
     virtual void FeedAudioLevels(const int32_t* levels, int count);
     virtual void FeedExternalColour(const int32_t* values, int count);
 
-    // 47, 48: the class's own page binding, and the light settings as four words.
+    // 47, 48: the class's own page binding, and the light settings.
     virtual int BuildDevicePage();
     // The device's event-interface listeners by interface kind; devices without them ignore
     // these.
@@ -111,7 +97,7 @@ public:
         return false;
     }
     virtual void CloseListener(int kind) { (void)kind; }
-    LightWords GetLightSettings() const;
+    LightSettings GetLightSettings() const { return m_lightSettings; }
 
     // Setters the device list and the main window call while attaching and running.
     void SetPageLayout(const CDuiString& path) { m_pageLayout = path; }
@@ -178,8 +164,6 @@ public:
         std::lock_guard lock(m_lightLock);
         fn(std::span<LightEntry>(m_lights));
     }
-    std::mutex& SequenceLock() { return m_sequenceLock; }
-    std::mutex& PerLightLock() { return m_perLightLock; }
 
 protected:
     // Paints every bound light button white, as a page shows before the first frame.
@@ -221,33 +205,15 @@ protected:
     std::map<int, int> m_ledMap;
     std::map<int, int> m_keyGroupMap;
 
-    // Guarded by m_lightLock: the light buffer and the effect state below.
+    // Guarded by m_lightLock: the light buffer.
     mutable std::mutex m_lightLock;
     std::vector<LightEntry> m_lights;
-    uint8_t m_phase = 0;
-    uint8_t m_colourIndex = 0;
-    uint8_t m_secondIndex = 0;
-    uint8_t m_blinkState = 0;
-    uint32_t m_blinkTime = 0;
-    std::array<uint8_t, kMaxLevelLights> m_levels{};
-    std::array<uint8_t, kMaxLevelLights> m_hues{};
-    std::array<uint8_t, kColumns> m_columnFlags{};
-    std::array<int32_t, 25> m_musicLevels{};
-    std::array<int32_t, 25> m_musicColumnFlags{};
-    std::array<int32_t, 6> m_externalColour{};
 
     // UI thread only: the copy a frame is built from (sized with the light count).
     std::vector<LightEntry> m_frameLights;
 
-    LightSettingsBytes m_lightSettings{};
+    LightSettings m_lightSettings{};
     AudioLightWords m_audioLightSettings{};
-
-    std::mutex m_sequenceLock;  // guards m_lightSequence and m_sequenceCursor
-    std::vector<LightStep> m_lightSequence;
-    int m_sequenceCursor = 0;
-    int m_sequenceLength = 0;
-    std::mutex m_perLightLock;  // guards m_lightOverrides
-    std::vector<LightListEntry> m_lightOverrides;
 
     std::atomic<int> m_lightingControl{1};
     std::atomic<int> m_windowActive{1};

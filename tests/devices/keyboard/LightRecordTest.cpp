@@ -7,22 +7,21 @@ namespace ravo {
 namespace {
 
 namespace lr = light_record;
-namespace ls = light_settings;
 
 const std::vector<int> kModeValues = {7, 3, 12, 5};
 
 TEST(LightRecord, EncodesProfileLightingAndSystemBytes) {
-    LightSettingsBytes light{};
-    light[ls::kMode] = 2;
-    light[ls::kBrightness] = 3;
-    light[ls::kSpeed] = 1;
-    light[ls::kDirection] = 1;
-    light[ls::kMultiColour] = 1;
-    light[ls::kRed] = 10;
-    light[ls::kGreen] = 20;
-    light[ls::kBlue] = 30;
-    light[ls::kLedSubMode] = 2;
-    light[ls::kCustomGroup] = 4;
+    LightSettings light{};
+    light.mode = 2;
+    light.brightness = 3;
+    light.speed = 1;
+    light.direction = 1;
+    light.multiColor = 1;
+    light.red = 10;
+    light.green = 20;
+    light.blue = 30;
+    light.zzccLedMode = 2;
+    light.customGroup = 4;
     SystemStageWords sys = {0x00020005u, 0x00030001u, 0x00010001u};
     const LightRecord r = EncodeLightRecord(light, sys, 0, kModeValues);
     const LightRecord expected = {0, 12, 3, 3, 1, 1, 10, 20, 30, 0, 0, 0, 0,
@@ -38,8 +37,8 @@ TEST(LightRecord, ModesWithoutACodeUseTheFirstEntry) {
     } cases[] = {{40, kModeValues, 7}, {31, kModeValues, 7}, {9, kModeValues, 7},
                  {3, kModeValues, 5},  {3, {}, 0},           {0, {300}, 300 & 0xFF}};
     for (const auto& c : cases) {
-        LightSettingsBytes light{};
-        light[ls::kMode] = c.mode;
+        LightSettings light{};
+        light.mode = c.mode;
         EXPECT_EQ(EncodeLightRecord(light, {}, 0, c.values)[lr::kMode], c.sent) << int(c.mode);
     }
 }
@@ -50,16 +49,19 @@ TEST(LightRecord, ReadRecordTurnsBackIntoTheProgramsTerms) {
     EXPECT_EQ(r[lr::kProfile], 2);
     EXPECT_EQ(r[lr::kMode], 3);
     EXPECT_EQ(r[lr::kProfileNibble], 0);
-    const KeyboardLightCopy c = LightCopyFromRecord(r);
-    EXPECT_EQ(c, (KeyboardLightCopy{3, 4, 3, 0, 1, 1, 2, 3, 3, 6}));
+    const LightSettings c = LightCopyFromRecord(r);
+    LightSettings expected{3, 4, 3, 0, 1, 1, 2, 3};
+    expected.zzccLedMode = 3;
+    expected.customGroup = 6;
+    EXPECT_EQ(c, expected);
 
-    LightSettingsBytes light{};
-    light[ls::kCustomGroup] = 9;
+    LightSettings light{};
+    light.customGroup = 9;
     ApplyLightCopy(c, light);
-    EXPECT_EQ(light[ls::kMode], 3);
-    EXPECT_EQ(light[ls::kSpeed], 3);
-    EXPECT_EQ(light[ls::kLedSubMode], 3);
-    EXPECT_EQ(light[ls::kCustomGroup], 9);
+    EXPECT_EQ(light.mode, 3);
+    EXPECT_EQ(light.speed, 3);
+    EXPECT_EQ(light.zzccLedMode, 3);
+    EXPECT_EQ(light.customGroup, 9);
 
     SystemStageWords sys = {0x00010002u, 0x00030000u, 0};
     ApplyRecordFlags(r, sys);
@@ -78,7 +80,7 @@ TEST(LightRecord, UnknownModeCodeStaysAndLevelsAreBounded) {
     r[lr::kBrightness] = 77;
     NormaliseReadRecord(r, 0, kModeValues);
     EXPECT_EQ(r[lr::kMode], 99);
-    const KeyboardLightCopy c = LightCopyFromRecord(r);
+    const LightSettings c = LightCopyFromRecord(r);
     EXPECT_EQ(c.speed, 0);
     EXPECT_EQ(c.brightness, 4);
 }

@@ -5,6 +5,7 @@
 
 #include "app/toolkit/ResourceManager.h"
 #include "device/protocol/KeyboardCommands.h"
+#include "devices/objects/KeyboardLighting.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "profile/JsonFiles.h"
 #include "tests/devices/objects/CabledKeyboardFixture.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -208,7 +210,7 @@ TEST_F(KeyboardDeviceTest, ReadLightRecordOfOnBoardProfileTwoReadsAddressFifty) 
         }
     }
     EXPECT_TRUE(sawFifty);
-    const KeyboardLightCopy copy = device->LightCopy();
+    const LightSettings copy = device->LightCopy();
     EXPECT_EQ(copy.mode, 6);
     EXPECT_EQ(copy.brightness, 3);
     EXPECT_EQ(copy.speed, 3);
@@ -289,6 +291,54 @@ TEST_F(KeyboardDeviceTest, ClosedLinkSendsNothing) {
     EXPECT_EQ(device->WriteKeyTable(0, {}), 0);
     device->OutputFrame();
     EXPECT_EQ(firmware->RequestCount(), 0u);
+}
+
+// The engine owns the effect state: what ApplyProfile resets lands there, after the mode's start.
+TEST_F(KeyboardDeviceTest, ApplyProfileResetsTheEnginesPhaseAndTheRipplesHues) {
+    Attach();
+    struct Case {
+        uint8_t mode;
+        bool huesCleared;
+    } cases[] = {{4, false}, {24, true}, {24, true} /* same mode again: no restart */};
+    for (const Case& c : cases) {
+        device->Lighting().Effects().Mutate([](effects::EffectEngine& e) {
+            e.State().phase = 77;
+            e.State().hue.fill(5);
+        });
+        LightSettings s = device->GetLightSettings();
+        s.mode = c.mode;
+        device->SetLightSettings(s);
+        device->ApplyProfile();
+        device->Lighting().Effects().Read([&](const effects::EffectEngine& e) {
+            EXPECT_EQ(e.State().phase, 0) << int(c.mode);
+            const bool allZero = std::all_of(e.State().hue.begin(), e.State().hue.end(),
+                                             [](uint8_t h) { return h == 0; });
+            EXPECT_EQ(allZero, c.huesCleared) << int(c.mode);
+            return 0;
+        });
+        EXPECT_EQ(device->LightCopy().mode, c.mode);
+    }
+}
+
+TEST_F(KeyboardDeviceTest, PageSettingsReachTheEngineAsTheyAre) {
+    Attach();
+    LightSettings s = device->GetLightSettings();
+    s.red = 0x12;
+    s.green = 0x34;
+    s.blue = 0x56;
+    s.direction = 1;
+    s.multiColor = 1;
+    s.zzccLedMode = 2;
+    device->SetLightSettings(s);
+    EXPECT_EQ(device->Lighting().Effects().Settings(), s);
+    EXPECT_EQ(device->ProfileData().GetLightInfo().red, 0x12);
+}
+
+TEST_F(KeyboardDeviceTest, ReadingTheLightRecordLiftsASuspendedLightOutput) {
+    Attach();
+    device->Link().SetLightingSync(true);
+    device->ReadLightRecord();
+    EXPECT_FALSE(device->Link().LightingSync());
 }
 
 }  // namespace

@@ -34,13 +34,12 @@ protected:
     }
 
     void UseSpectrum(uint8_t speed) {
-        LightSettings s = LightSettingsFromWords(device->GetLightSettings());
+        LightSettings s = device->GetLightSettings();
         s.mode = 4;
         s.speed = speed;
         s.brightness = 4;
         s.direction = 1;
-        const LightWords w = LightSettingsToWords(s);
-        device->SetLightSettings(w.word0, w.word1, w.word2, static_cast<uint16_t>(w.word3));
+        device->SetLightSettings(s);
         device->ApplyProfile();
     }
 

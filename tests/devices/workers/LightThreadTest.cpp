@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 namespace ravo {
 namespace {
 
-using effects::EffectSettings;
 using effects::LightBuffer;
+using effects::LightSettings;
 using effects::SoftwareLighting;
 
 class FakeLink : public LightThreadHost {
@@ -36,14 +36,14 @@ public:
 class LightThreadFixture : public ::testing::Test {
 protected:
     void UseMode(uint8_t mode, uint8_t speed) {
-        EffectSettings s;
+        LightSettings s;
         s.mode = mode;
         s.speed = speed;
         s.brightness = 4;
         s.direction = 1;
         s.red = 200;
         lighting.SetSettings(s);
-        lighting.SetLightCopy({mode, speed});
+        lighting.SetLightCopy(effects::LightCopyOf(mode, speed));
         lighting.StartMode(mode);
     }
     uint8_t Phase() const {
@@ -96,7 +96,7 @@ TEST_F(LightThreadFixture, StillModeSleepsUntilSomethingChanges) {
     std::this_thread::sleep_for(600ms);
     EXPECT_LE(thread.WakeUps() - before, 5u);
 
-    EffectSettings s = lighting.Settings();
+    LightSettings s = lighting.Settings();
     s.red = 17;
     const auto changed = std::chrono::steady_clock::now();
     lighting.SetSettings(s);
@@ -173,7 +173,7 @@ TEST_F(LightThreadFixture, UiThreadChangesRaceFreeWithTheLightThread) {
     LightBuffer frame;
     for (int i = 0; i < 300; ++i) {
         const uint8_t mode = static_cast<uint8_t>(i % 31);
-        lighting.SetLightCopy({mode, static_cast<uint8_t>(i % 5)});
+        lighting.SetLightCopy(effects::LightCopyOf(mode, static_cast<uint8_t>(i % 5)));
         lighting.StartMode(mode);
         lighting.ReplaceOverrides(std::vector<effects::LightOverride>(170));
         lighting.ReplaceSequence(std::vector<effects::SequenceStep>(2));
