@@ -10,9 +10,9 @@ case "$flavour" in
   tsan) dir=build-tsan; extra=(-DRAVO_SANITIZE=thread -DRAVO_BUILD_BENCHMARKS=OFF) ;;
   *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
 esac
-if [ ! -f "$dir/build.ninja" ]; then
-  CCACHE_BASEDIR="$PWD" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
-fi
+# Warnings are errors in every tree, so a warning fails the build here and in CI alike.
+CCACHE_BASEDIR="$PWD" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRAVO_WERROR=ON "${extra[@]}" >/dev/null
 # Build trees in other folders (CI's fresh clone) reuse the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --build "$dir" "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite on a normal build,
-# then the tests labelled "asan" under AddressSanitizer+UndefinedBehaviorSanitizer and the
-# tests labelled "threads" under ThreadSanitizer.
+# Installs what is missing, checks the format, builds with warnings as errors, and runs every
+# test: the whole suite on a normal build (with the layer check), builds the fuzz targets, then
+# the tests labelled "asan" under AddressSanitizer+UndefinedBehaviorSanitizer and the tests
+# labelled "threads" under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,8 +13,13 @@ labelled_tests() {
   ctest --test-dir "$1" -N -L "$2" | sed -n 's/^ *Test *#[0-9]*: *//p'
 }
 
+bash scripts/check-format.sh
 bash scripts/build.sh default
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The fuzz targets build with clang and libFuzzer.
+CCACHE_BASEDIR="$PWD" cmake --preset fuzz >/dev/null
+CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 cmake --build --preset fuzz
 
 if [ "${RAVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The sanitizer trees build only the test programs they run.

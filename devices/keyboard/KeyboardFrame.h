@@ -1,7 +1,7 @@
 #pragma once
 
+#include "devices/effects/LightEntry.h"
 #include "devices/keyboard/KeyboardKeyMap.h"
-#include "devices/keyboard/LightEntry.h"
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The layer check passes on the tree and fails on each planted violation, one rule at a time.
+#   check-layers-selftest.sh SOURCE_ROOT
+set -euo pipefail
+src=$1
+check=$src/scripts/check-layers.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+folders=(threads device platform virtualbus profile devices app panels cli)
+fresh_copy() {
+  rm -rf "$work/tree"
+  mkdir -p "$work/tree"
+  for f in "${folders[@]}"; do cp -r "$src/$f" "$work/tree/"; done
+}
+
+fresh_copy
+bash "$check" "$work/tree" >/dev/null
+
+# file | line planted at its top
+plants=(
+  'device/protocol/CommandLink.cpp|#include "panels/DeviceKeyButtonUI.h"'
+  'devices/keyboard/KeyboardFrame.cpp|#include "devices/objects/NorvexUSBDevice.h"'
+  'profile/JsonFiles.cpp|#include <QWidget>'
+  'devices/workers/LightThread.cpp|#include <QtGui/QImage>'
+  'cli/main.cpp|#include "app/toolkit/ControlOps.h"'
+  'devices/effects/EffectEngine.cpp|#include <QString>'
+  'devices/effects/EffectEngine.cpp|#include "devices/keyboard/LightRecord.h"'
+  'app/toolkit/ControlOps.cpp|#include "panels/KeyMapControls.h"'
+  'panels/KeyMapControls.cpp|#include "app/MainWnd.h"'
+  'devices/objects/NorvexUSBDevice.cpp|#include "app/DeviceList.h"'
+)
+missed=0
+for plant in "${plants[@]}"; do
+  file=${plant%%|*}
+  line=${plant#*|}
+  fresh_copy
+  { echo "$line"; cat "$work/tree/$file"; } >"$work/planted" && mv "$work/planted" "$work/tree/$file"
+  if bash "$check" "$work/tree" >/dev/null 2>&1; then
+    echo "not caught: $line in $file" >&2
+    missed=1
+  fi
+done
+exit $missed
