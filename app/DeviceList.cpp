@@ -429,6 +429,8 @@ void DeviceList::OnSelectionChanged() {
         SelectorItem* item = m_entries[i].item;
         if (item->ButtonSelected()) {
             m_current = {i, item->DeviceType(), item->SubType()};
+            if (item->PageIndex() >= 0)
+                m_view.SelectDevicePage(item->PageIndex());
             m_view.SelectPowerPage(item->PowerIndex());
             return;
         }

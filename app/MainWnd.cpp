@@ -23,11 +23,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 
@@ -129,7 +132,8 @@ void CMainWnd::BindRoutes() {
         }
     });
     m_router.Bind(A::HideToTray, [this](const RoutedNotify&) { HideToTray(); });
-    m_router.Bind(A::HideMainWindow, [this](const RoutedNotify&) { hide(); });
+    // Without a notification area a hidden window could never come back: HideToTray minimises.
+    m_router.Bind(A::HideMainWindow, [this](const RoutedNotify&) { HideToTray(); });
     m_router.Bind(A::ToggleLightControl, [this](const RoutedNotify&) { m_light.Toggle(); });
     m_router.Bind(A::Minimize, [this](const RoutedNotify&) { showMinimized(); });
     m_router.Bind(A::Maximize, [this](const RoutedNotify&) { showMaximized(); });
@@ -200,6 +204,13 @@ void CMainWnd::OnWindowInit() {
     // 7
     SetTimer(kTimerDpiLayout, 100);
     m_layoutPending = true;
+    FollowScreen(screen());
+    if (QWindow* handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen* now) {
+            FollowScreen(now);
+            SetTimer(kTimerDpiLayout, 100);
+        });
+    }
     // 8: the music lighting groups come with the music window.
 }
 
@@ -392,17 +403,34 @@ void CMainWnd::ApplyDpiLayout() {
     QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (s == nullptr)
         return;
-    const QRect monitor = s->geometry();
-    m_layoutDpi = ChooseLayoutDpi(monitor.width(), monitor.height());
-    // Qt already scales for the screen; the window's own size follows the chosen DPI.
+    // The window keeps its designed size in logical pixels: Qt scales the whole interface for
+    // the screen's density, so growing the window alone on a large monitor would only leave
+    // the designed controls in a corner of it.
+    m_layoutDpi = 96;
     CWindowUI::Dpi().SetDPI(m_layoutDpi);
-    const QSize size = CWindowUI::Dpi().Scale(QSize(kMainWindowWidth, kMainWindowHeight));
-    resize(size.boundedTo(monitor.size()));
-    CenterWindow();
+    const QRect available = s->availableGeometry();
+    resize(QSize(kMainWindowWidth, kMainWindowHeight).boundedTo(available.size()));
+    if (!available.contains(frameGeometry()))
+        CenterWindow();
     if (visible)
         show();
     else
         hide();
+}
+
+void CMainWnd::FollowScreen(QScreen* screen) {
+    for (const QMetaObject::Connection& c : m_screenConnections)
+        disconnect(c);
+    m_screenConnections.clear();
+    if (screen == nullptr)
+        return;
+    // A change of the monitor's size or density lays the window out again.
+    auto relayout = [this] { SetTimer(kTimerDpiLayout, 100); };
+    m_screenConnections.push_back(connect(screen, &QScreen::geometryChanged, this, relayout));
+    m_screenConnections.push_back(
+        connect(screen, &QScreen::availableGeometryChanged, this, relayout));
+    m_screenConnections.push_back(
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, relayout));
 }
 
 void CMainWnd::BuildFontTable(const QString& face) {
@@ -437,13 +465,49 @@ void CMainWnd::ExitProgram() {
 }
 
 void CMainWnd::closeEvent(QCloseEvent* event) {
-    // Every close of the main window ends the program: stop the workers, drop the tray icon.
+    if (!m_exiting) {
+        // The window manager's close button does what "closebtn" does.
+        event->ignore();
+        HideToTray();
+        return;
+    }
+    // Exit: stop the workers, drop the tray icon.
     qCDebug(lcMainWnd) << "退出测试";
     CloseChildWindows();
     Shutdown();
     m_tray.Delete();
     CWindowUI::closeEvent(event);
     QApplication::quit();
+}
+
+void CMainWnd::ShowDeviceNotice(const QString& languageKey) {
+    if (m_notice == nullptr) {
+        m_notice = new QLabel(this);
+        m_notice->setObjectName("device_notice");
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setWordWrap(true);
+        m_notice->setStyleSheet(
+            "QLabel#device_notice { background: rgba(20, 20, 20, 230); "
+            "color: #ffb347; border: 1px solid #ffb347; padding: 8px; }");
+        m_noticeTimer = new QTimer(this);
+        m_noticeTimer->setSingleShot(true);
+        connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
+    }
+    QString text = CResourceManager::Instance().GetText(languageKey).GetData();
+    if (text.isEmpty())
+        text = languageKey;
+    m_notice->setText(text);
+    const int w = std::min(width() - 40, 420);
+    m_notice->setFixedWidth(std::max(w, 100));
+    m_notice->adjustSize();
+    m_notice->move((width() - m_notice->width()) / 2, height() - m_notice->height() - 24);
+    m_notice->raise();
+    m_notice->show();
+    m_noticeTimer->start(kNoticeMs);
+}
+
+QString CMainWnd::NoticeText() const {
+    return m_notice != nullptr && m_notice->isVisibleTo(this) ? m_notice->text() : QString();
 }
 
 void CMainWnd::Shutdown() {

@@ -9,6 +9,7 @@
 #include "app/toolkit/TrayIcon.h"
 #include "app/toolkit/WindowUI.h"
 #include "device/discovery/DeviceSlotList.h"
+#include "devices/objects/DeviceNotices.h"
 
 #include <QFont>
 #include <QIcon>
@@ -18,7 +19,10 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QMenu;
+class QScreen;
+class QTimer;
 
 namespace ravo {
 
@@ -29,8 +33,9 @@ class CSleepWatcher;
 // routed by the tables of NotifyRoutes.cpp; messages from other programs, from worker threads
 // and from the device list arrive in HandleCustomMessage; its own timers in OnTimer. It owns
 // the device list, the device objects' pages, the worker threads and the tray icon: closing
-// hides it to the tray, only the tray menu's "exit" ends the program.
-class CMainWnd : public CWindowUI, private DeviceListView {
+// (its own close button or the window manager's) hides it to the tray, or minimises it where the
+// desktop has no tray; only the tray menu's "exit" and termination signals end the program.
+class CMainWnd : public CWindowUI, private DeviceListView, public IDeviceNotices {
 public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 572;
@@ -60,6 +65,8 @@ public:
     void BuildFontTable(const QString& face);
     // Stops every worker thread within its limit; runs once.
     void Shutdown();
+    // Ends the program (the tray menu's "exit", a termination signal).
+    void ExitProgram();
 
     // The application icon (resource "ICON_APP" of the skin).
     static QIcon ApplicationIcon();
@@ -73,6 +80,12 @@ public:
     int LightControlStatusValue() const { return m_light.Status(); }
     int Dpi() const { return m_layoutDpi; }
     const std::map<int, QFont>& Fonts() const { return m_fonts; }
+    // IDeviceNotices: a short notice over the window, gone after kNoticeMs.
+    static constexpr int kNoticeMs = 4000;
+    void ShowDeviceNotice(const QString& languageKey) override;
+    // The notice shown, empty when none.
+    QString NoticeText() const;
+
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
     // Whether the window was shown by the activation message at least once.
@@ -97,7 +110,6 @@ private:
     void OnWindowInit();
     void StartWatcher();
     void OpenTrayMenu();
-    void ExitProgram();
     void CloseChildWindows();
     void RefreshNoDevicePanel();
     void TellDevicesWindowShown(bool shown);
@@ -105,6 +117,8 @@ private:
     void OnItemTimer(CDeviceOptionUI* item, int id);
     MainDevice* DeviceForItem(int index) const;
     void BringToFront();
+    // Lays the window out again when `screen` changes size or density.
+    void FollowScreen(QScreen* screen);
 
     NotifyRouter m_router;
     DeviceSlotList m_slots;
@@ -116,6 +130,9 @@ private:
     GameLighting m_game;
     CTrayIcon m_tray;
     QPointer<QMenu> m_trayMenu;
+    std::vector<QMetaObject::Connection> m_screenConnections;
+    QPointer<QLabel> m_notice;
+    QPointer<QTimer> m_noticeTimer;
     CMessageBus* m_bus = nullptr;
     std::unique_ptr<CSleepWatcher> m_sleep;
     std::map<int, QFont> m_fonts;

@@ -27,10 +27,13 @@ CQuitOnSignal::CQuitOnSignal() {
         return;
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [handler = m_handler] {
         char buffer[16];
         [[maybe_unused]] const ssize_t got = ::read(g_pipe[0], buffer, sizeof buffer);
-        QCoreApplication::quit();
+        if (*handler)
+            (*handler)();
+        else
+            QCoreApplication::quit();
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;

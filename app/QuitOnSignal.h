@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -17,9 +18,12 @@ public:
     CQuitOnSignal& operator=(const CQuitOnSignal&) = delete;
 
     bool IsInstalled() const { return m_notifier != nullptr; }
+    // What a signal does (on the UI thread); quitting the message loop until set.
+    void SetHandler(std::function<void()> handler) { *m_handler = std::move(handler); }
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::shared_ptr<std::function<void()>> m_handler = std::make_shared<std::function<void()>>();
 };
 
 }  // namespace ravo

@@ -90,9 +90,18 @@ int RunProgram(int argc, char** argv) {
                 if (window != nullptr)
                     window->HandleCustomMessage(message, wParam, lParam);
             });
+            // A signal ends the program as the tray menu's "exit" does; any other close of the
+            // window only hides it.
+            quitOnSignal.SetHandler([window] {
+                if (window != nullptr)
+                    window->ExitProgram();
+                else
+                    QCoreApplication::quit();
+            });
             mainWnd->CenterWindow();
             // The window shows itself once the first device scan is done.
             QApplication::exec();
+            quitOnSignal.SetHandler({});
             qCInfo(lcStartup) << "message loop ended";
         } else {
             std::fprintf(stderr, "ravo-tkl-rgb: the main window cannot be built: %s\n",

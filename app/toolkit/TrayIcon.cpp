@@ -1,6 +1,21 @@
 #include "app/toolkit/TrayIcon.h"
 
+#include <atomic>
+
 namespace ravo {
+
+namespace {
+std::atomic<int> g_availability{-1};
+}
+
+bool CTrayIcon::IsAvailable() {
+    const int chosen = g_availability.load();
+    return chosen >= 0 ? chosen != 0 : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::OverrideAvailability(int available) {
+    g_availability.store(available < 0 ? -1 : (available != 0 ? 1 : 0));
+}
 
 CTrayIcon::~CTrayIcon() {
     Delete();

@@ -28,7 +28,9 @@ public:
     void Delete();
     void SetToolTip(const CDuiString& tip);
     bool IsCreated() const { return m_icon != nullptr; }
-    static bool IsAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    static bool IsAvailable();
+    // Tests choose what IsAvailable answers: 1 or 0; -1 asks the desktop again.
+    static void OverrideAvailability(int available);
 
 private:
     QPointer<QSystemTrayIcon> m_icon;

@@ -3,6 +3,7 @@
 #include "device/protocol/KeyboardCommands.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ravo::keyboard {
 
@@ -63,19 +64,29 @@ int32_t WriteLightRecord(CommandLink& link, std::span<const uint8_t, 26> record,
 }
 
 int32_t WriteKeyTable(CommandLink& link, std::span<const uint8_t, 512> image) {
+    return WriteKeyTable(link, 0,
+                         [&](std::span<const uint8_t, 34> info, std::span<uint8_t, 512> out) {
+                             std::copy(image.begin(), image.end(), out.begin());
+                             return static_cast<size_t>(info[kDeviceInfoKeyCount]) * 3;
+                         });
+}
+
+int32_t WriteKeyTable(CommandLink& link, uint32_t page, const KeyTableComposer& compose) {
     if (!link.IsOpen())
         return kCommandNoAnswer;
-    uint8_t info[kDeviceInfoLength] = {};
+    std::array<uint8_t, kDeviceInfoLength> info{};
     int32_t r = ReadDeviceInfo(link, info);
     if (r != kCommandOk)
         return r;
+    std::array<uint8_t, 512> image{};
+    const size_t bytes = compose(info, image);
     // The page written is key count * 3 bytes of the 512-byte image, never more.
-    if (!link.SetBlockSize(static_cast<uint32_t>(info[kDeviceInfoKeyCount]) * 3))
+    if (bytes == 0 || bytes > image.size() || !link.SetBlockSize(static_cast<uint32_t>(bytes)))
         return kBadDeviceData;
     r = BeginSettings(link);
     if (r != kCommandOk)
         return r;
-    r = WriteKeyTablePage(link, image, 0);
+    r = WriteKeyTablePage(link, image, page);
     return Close(link, r);
 }
 

@@ -3,6 +3,7 @@
 #include "device/protocol/CommandLink.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace ravo::keyboard {
@@ -31,6 +32,13 @@ int32_t WriteLightRecord(CommandLink& link, std::span<const uint8_t, 26> record,
 
 // Device information, Begin, page 0 of the key table (key count * 3 bytes of the image), End.
 int32_t WriteKeyTable(CommandLink& link, std::span<const uint8_t, 512> image);
+
+// The same for key-table page `page`, with the image made from the device information just read:
+// compose(info, image) fills the image and returns the bytes to write (key count * 3), or 0 to
+// refuse (kBadDeviceData, nothing sent).
+using KeyTableComposer =
+    std::function<size_t(std::span<const uint8_t, 34> info, std::span<uint8_t, 512> image)>;
+int32_t WriteKeyTable(CommandLink& link, uint32_t page, const KeyTableComposer& compose);
 
 // Device information, then Begin, the macro image, End. Returns 0 when written; the number
 // of 4-byte events that do not fit plus one when the image exceeds the macro memory (nothing

@@ -83,6 +83,7 @@ LightPacing SoftwareLighting::CurrentPacing() const {
     pacing.interval = EffectEngine::Interval(m_copy.mode, m_copy.speed);
     pacing.still = pacing.kind == ModePacing::Interval && EffectEngine::IsStillMode(m_copy.mode) &&
                    !m_overridesAnimated;
+    pacing.animated = m_overridesAnimated;
     return pacing;
 }
 

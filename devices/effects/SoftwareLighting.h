@@ -37,8 +37,9 @@ public:
 
 struct LightPacing {
     ModePacing kind = ModePacing::Interval;
-    uint8_t interval = 5;  // counted ticks between steps (kind Interval or Music)
-    bool still = false;    // nothing on the keys changes until the UI thread changes something
+    uint8_t interval = 5;   // counted ticks between steps (kind Interval or Music)
+    bool still = false;     // nothing on the keys changes until the UI thread changes something
+    bool animated = false;  // per-light overrides animate between steps
 };
 
 class SoftwareLighting {

@@ -11,11 +11,13 @@
 #include "devices/keyboard/KeyboardSyncCode.h"
 #include "devices/keyboard/MacroAssignments.h"
 #include "devices/keyboard/MacroSource.h"
+#include "devices/objects/DeviceNotices.h"
 #include "devices/objects/KeyboardLighting.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
+#include "profile/ProfileList.h"
 #include "threads/ObjectThread.h"
 
 #include <QLoggingCategory>
@@ -253,6 +255,15 @@ void CNorvexKeyboardDevice::PollStatus() {
 
 void CNorvexKeyboardDevice::SetProfilePaths() {
     const QString folder = UserFolder().GetData();
+    if (m_profileName.IsEmpty()) {
+        // Until the profile panel names one, the selected profile of the device's list.
+        const CurrentProfile current = EnsureCurrentProfile(folder, DefaultProfilePath().GetData());
+        if (current.ok) {
+            m_profileName = current.id;
+        } else {
+            ReportFailure(kNoticeProfileSaveFailed, current.errorText);
+        }
+    }
     m_profile.SetProfilePath(folder + m_profileName.GetData() + ".Json");
     m_profile.SetLightListPath(folder + m_configName.GetData() + ".config");
 }
@@ -261,10 +272,16 @@ CDuiString CNorvexKeyboardDevice::GetProfilePath() {
     return m_profile.GetProfilePath();
 }
 
-void CNorvexKeyboardDevice::SaveProfile() {
-    if (!m_profile.SaveProfile()) {
-        qCWarning(lcDevices) << "saving the profile failed:" << m_profile.LastError();
+bool CNorvexKeyboardDevice::SaveProfile() {
+    if (m_profileName.IsEmpty()) {
+        ReportFailure(kNoticeProfileSaveFailed, "no profile to save to");
+        return false;
     }
+    if (!m_profile.SaveProfile()) {
+        ReportFailure(kNoticeProfileSaveFailed, m_profile.LastError());
+        return false;
+    }
+    return true;
 }
 
 void CNorvexKeyboardDevice::SetLightSetIndex(int index) {
@@ -403,25 +420,22 @@ int CNorvexKeyboardDevice::WriteKeyTable(int profileNumber, std::vector<KeyListE
     if (!m_link.IsOpen()) {
         return 0;
     }
-    std::array<uint8_t, 34> info = m_deviceInfo;
-    ReadDeviceInfo(m_link, info);
     MacroSource macros(UserFolder().GetData());
     macros.Load();
     std::vector<KeyAssignmentPair> pairs = PairsOf(assignments);
-    KeyTableImage image{};
-    const int bytes = ComposeKeyTable(m_keyTableImage, info[keyboard::kDeviceInfoKeyCount],
-                                      m_keyMap, pairs, macros.Count(), image);
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        assignments[i].current.code = ToKeyCode(pairs[i].current);
+    const int32_t r = keyboard::WriteKeyTable(
+        m_link, static_cast<uint32_t>(std::max(profileNumber, 0)),
+        [&](std::span<const uint8_t, 34> info, std::span<uint8_t, 512> image) {
+            KeyTableImage composed{};
+            const int bytes = ComposeKeyTable(m_keyTableImage, info[keyboard::kDeviceInfoKeyCount],
+                                              m_keyMap, pairs, macros.Count(), composed);
+            std::copy(composed.begin(), composed.end(), image.begin());
+            return static_cast<size_t>(std::max(bytes, 0));
+        });
+    if (r != kCommandOk) {
+        ReportFailure(kNoticeDeviceWriteFailed, QString("key table not written: %1").arg(r));
+        return r;
     }
-    if (bytes == 0 || !m_link.SetBlockSize(static_cast<uint32_t>(bytes))) {
-        qCWarning(lcDevices) << "key table not written: the keyboard reports"
-                             << info[keyboard::kDeviceInfoKeyCount] << "keys";
-        return 0;
-    }
-    BeginSettings(m_link);
-    WriteKeyTablePage(m_link, image, static_cast<uint32_t>(std::max(profileNumber, 0)));
-    EndSettings(m_link, 1);
     return 1;
 }
 
@@ -452,11 +466,15 @@ int CNorvexKeyboardDevice::WriteMacros(const std::vector<int>& macroIndices) {
     if (!BuildMacroImage(events, image)) {
         return -1;
     }
-    if (m_link.IsOpen()) {
-        BeginSettings(m_link);
-        WriteMacroImage(m_link, image);
+    // The keyboard's macro memory is read again before the image goes out.
+    const int32_t r = keyboard::WriteMacros(m_link, image);
+    if (r > 0) {
+        return r;
     }
-    EndSettings(m_link, 1);
+    if (r != 0) {
+        ReportFailure(kNoticeDeviceWriteFailed, QString("macros not written: %1").arg(r));
+        return kMacroTransferFailed;
+    }
     return 0;
 }
 
@@ -711,8 +729,14 @@ int CNorvexKeyboardDevice::WriteLightRecord(int profileNumber, int indexByte, in
     const LightRecord record =
         EncodeLightRecord(m_profile.GetLightInfo(), m_profile.GetSystemStages(),
                           static_cast<uint8_t>(indexByte), m_modeValues);
-    if (profileNumber >= 0 && profileNumber <= 0xFF) {
+    if (profileNumber < 0 || profileNumber > 0xFF) {
+        return 0;
+    }
+    const int32_t r =
         keyboard::WriteLightRecord(m_link, record, static_cast<uint8_t>(profileNumber));
+    if (r != kCommandOk) {
+        ReportFailure(kNoticeDeviceWriteFailed, QString("light record not written: %1").arg(r));
+        return r;
     }
     return 1;
 }

@@ -53,7 +53,7 @@ public:
     void SetFunctionPage(int page) override;
     void SetProfilePaths() override;
     CDuiString GetProfilePath() override;
-    void SaveProfile() override;
+    bool SaveProfile() override;
     void SetLightSetIndex(int index) override;
     void SetLightSettings(const LightSettings& settings) override;
     void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) override;

@@ -3,6 +3,7 @@
 #include "app/toolkit/ControlOps.h"
 #include "device/protocol/KeyboardCommands.h"
 #include "devices/keyboard/KeyboardFrame.h"
+#include "devices/objects/DeviceNotices.h"
 #include "devices/objects/FunctionPageTabs.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
@@ -114,6 +115,13 @@ void CNorvexUSBDevice::BindButton(QWidget* control, bool lightByName) {
         static_cast<size_t>(byData.number) < m_lightButtons.size()) {
         m_lightButtons[static_cast<size_t>(byData.number)] = button;
         PaintButtonWhite(button);
+    }
+}
+
+void CNorvexUSBDevice::ReportFailure(const char* languageKey, const QString& detail) {
+    qCWarning(lcDevices).noquote() << languageKey << detail;
+    if (auto* notices = dynamic_cast<IDeviceNotices*>(m_mainWindow.data())) {
+        notices->ShowDeviceNotice(QString::fromLatin1(languageKey));
     }
 }
 

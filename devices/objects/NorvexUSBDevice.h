@@ -5,7 +5,7 @@
 #include "app/toolkit/Notify.h"
 #include "device/discovery/DeviceCatalogue.h"
 #include "device/protocol/CommandLink.h"
-#include "devices/keyboard/LightEntry.h"
+#include "devices/effects/LightEntry.h"
 #include "devices/keyboard/LightRecord.h"
 #include "profile/ProfileRecords.h"
 
@@ -67,17 +67,24 @@ public:
     virtual void RepairMacroAssignments() {}
     virtual void RestoreDefaultProfile() {}
     virtual std::vector<int> CollectAssignedMacros() { return {}; }
+    // The writes return their real result: 1 (0 for WriteMacros) when the device took it,
+    // otherwise why not (a command result, or the values below); a failed transfer has been
+    // reported to the user.
     virtual int WriteKeyTable(int profileNumber, std::vector<KeyListEntry> assignments);
     virtual int WriteCurrentKeyTable(int profileNumber);
     virtual int WriteMacros(const std::vector<int>& macroIndices);
     virtual int WriteLightRecord(int profileNumber, int indexByte, int a, int b, int c);
+    // WriteMacros: the keyboard did not take the macro image (-1 means the image could not be
+    // made, a positive count that the macros do not fit).
+    static constexpr int kMacroTransferFailed = -2;
     virtual void ReloadNameLists() {}
     virtual void SetKeyGroupMap(const std::map<int, int>& map);
     virtual void SetFunctionPage(int page);
     virtual int GetFunctionPage() const { return m_functionPage; }
     virtual void SetProfilePaths() {}
     virtual CDuiString GetProfilePath() { return {}; }
-    virtual void SaveProfile() {}
+    // False (and the user told) when the profile file could not be written.
+    virtual bool SaveProfile() { return true; }
     virtual void SetLightSetIndex(int index) { m_lightSetIndex = index; }
     virtual int GetLightSetIndex() const { return m_lightSetIndex; }
     virtual void SetLightSettings(const LightSettings& settings);
@@ -166,6 +173,8 @@ public:
     }
 
 protected:
+    // Tells the user through the main window (when it shows notices) and the debug stream.
+    void ReportFailure(const char* languageKey, const QString& detail);
     // Paints every bound light button white, as a page shows before the first frame.
     void PaintButtonWhite(CDeviceKeyButtonUI* button);
     // Binds a key or light button by its name and user data ("key_N", "light_N").

@@ -2,8 +2,12 @@
 
 // The light thread's time base, apart from the thread so it can be checked with made-up
 // times: a tick is counted when at least 2 ms passed since the last counted one; a step is due
-// when the count reaches the mode's interval; the next wake-up is when the next step is due
-// (player modes: every five ticks; still modes: after kStillWait).
+// when the count reaches the mode's interval. The per-iteration animations (the light sequence
+// player and the per-light overrides) advance once per kAnimationPeriod, 1/64 s: the pace at
+// which the effects were designed to look right (their loop waited 1 ms on a system timer
+// that rounds every wait up to 15.6 ms), so a breathing key breathes in 0.25 to 0.5 s instead
+// of flickering at every 2 ms tick. The next wake-up is when the next step or animation
+// iteration is due (still modes: after kStillWait).
 
 #include "devices/effects/SoftwareLighting.h"
 
@@ -16,28 +20,33 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kTick{2};
     static constexpr std::chrono::milliseconds kStillWait{250};
-    static constexpr unsigned kPlayerBatchTicks = 5;
+    static constexpr std::chrono::microseconds kAnimationPeriod{15625};
     // A late wake-up catches up at most this many steps.
     static constexpr unsigned kMaxCatchUpSteps = 8;
 
     struct Pass {
-        unsigned ticks = 0;      // ticks counted since the last pass (0: nothing to run)
-        unsigned steps = 0;      // mode steps due: more than one after a late wake-up
-        Clock::time_point next;  // when to wake up next
+        unsigned ticks = 0;       // ticks counted since the last pass
+        unsigned steps = 0;       // mode steps due: more than one after a late wake-up
+        unsigned iterations = 0;  // animation iterations due (player, per-light overrides)
+        Clock::time_point next;   // when to wake up next
     };
 
-    explicit LightCadence(Clock::time_point start) : m_last(start) {}
+    explicit LightCadence(Clock::time_point start) : m_last(start), m_lastIteration(start) {}
 
     // A pass at `now` with the mode's pacing.
     Pass Advance(Clock::time_point now, const effects::LightPacing& pacing);
     // The thread was parked (link closed, output suspended): effects continue where they
     // stopped, the parked time counting as one tick.
-    void Resume(Clock::time_point now) { m_last = now - kTick; }
+    void Resume(Clock::time_point now) {
+        m_last = now - kTick;
+        m_lastIteration = now - kAnimationPeriod;
+    }
 
     unsigned Count() const { return m_count; }
 
 private:
     Clock::time_point m_last;
+    Clock::time_point m_lastIteration;
     unsigned m_count = 0;
 };
 

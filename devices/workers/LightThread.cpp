@@ -63,9 +63,9 @@ void LightThread::Run(StopEvent& stop) {
             cadence.Resume(now);
         }
         const LightCadence::Pass pass = cadence.Advance(now, m_lighting.CurrentPacing());
-        if (pass.ticks > 0) {
+        if (pass.steps > 0 || pass.iterations > 0) {
             m_steps.fetch_add(pass.steps, std::memory_order_relaxed);
-            m_lighting.RunTick(pass.steps, pass.ticks, TickCountMs(now));
+            m_lighting.RunTick(pass.steps, pass.iterations, TickCountMs(now));
             if (m_lighting.FrameGeneration() != m_frameGeneration) {
                 m_frameGeneration = m_lighting.CopyFrame(m_frame);
                 m_host.OnFrame(m_frame);

@@ -211,6 +211,20 @@ TEST_F(DeviceListTest, WiredKeyboardShowsAndSelectsItsItem) {
     EXPECT_EQ(KbItem().timers[kTimerFrame], 5);
 }
 
+TEST_F(DeviceListTest, ClickingAnItemShowsThatDevicesPageAndPower) {
+    Plug(0);
+    Plug(4);  // the mouse's command interface
+    ASSERT_TRUE(MouseItem().visible);
+    for (int chosen : {kMouse, kKeyboard}) {
+        view.items[kMouse]->selected = chosen == kMouse;
+        view.items[kKeyboard]->selected = chosen == kKeyboard;
+        list.OnSelectionChanged();
+        EXPECT_EQ(view.page, view.items[chosen]->page) << chosen;
+        EXPECT_EQ(view.powerPage, view.items[chosen]->power) << chosen;
+        EXPECT_EQ(list.CurrentDevice(), view.devices[chosen].get()) << chosen;
+    }
+}
+
 TEST_F(DeviceListTest, UnpluggingTheOnlyDeviceShowsTheNoDevicePanel) {
     Plug(1);
     Plug(0);

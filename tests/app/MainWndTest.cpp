@@ -1,4 +1,5 @@
 // ctest-labels: threads
+#include "app/DpiLayout.h"
 #include "app/toolkit/ControlOps.h"
 #include "tests/app/MainWndFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
@@ -8,11 +9,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace ravo {
 namespace {
@@ -40,18 +44,42 @@ TEST_F(MainWndTest, ActivationMessageBringsTheWindowBack) {
     EXPECT_FALSE(window->isMinimized());
 }
 
-TEST_F(MainWndTest, CloseButtonHidesToTheTrayOrMinimisesWithoutOne) {
+// Every way of closing the window keeps the program running and the window reachable: hidden
+// to the tray, or minimised where the desktop has none.
+TEST_F(MainWndTest, EveryCloseHidesToTheTrayOrMinimisesWithoutOne) {
     WaitShown();
-    Click("closebtn");
-    if (CTrayIcon::IsAvailable())
-        EXPECT_FALSE(window->isVisible());
-    else
-        EXPECT_TRUE(window->isMinimized());  // a hidden window could never come back
-    // The tray's left click brings it back.
-    window->HandleCustomMessage(kUmTrayNotify, 0, CTrayIcon::kLeftButtonUp);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->isMinimized());
-    EXPECT_NE(window->Workers().At(WorkerSlots::kWatcherSlot), nullptr);  // still running
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"closebtn", [&] { Click("closebtn"); }},
+        {"window manager", [&] { window->close(); }},
+        {"nodevice_ok_btn", [&] { Click("nodevice_ok_btn"); }},
+    };
+    for (int tray : {1, 0}) {
+        CTrayIcon::OverrideAvailability(tray);
+        for (const auto& [how, close] : closes) {
+            close();
+            if (tray)
+                EXPECT_FALSE(window->isVisible()) << how;
+            else
+                EXPECT_TRUE(window->isVisible() && window->isMinimized()) << how;
+            EXPECT_NE(window->Workers().At(WorkerSlots::kWatcherSlot), nullptr) << how;
+            // The tray's left click (or a second start) brings it back.
+            window->HandleCustomMessage(kUmTrayNotify, 0, CTrayIcon::kLeftButtonUp);
+            ASSERT_TRUE(window->isVisible()) << how;
+            EXPECT_FALSE(window->isMinimized()) << how;
+        }
+    }
+    CTrayIcon::OverrideAvailability(-1);
+}
+
+TEST_F(MainWndTest, DeviceNoticeShowsTheTranslatedTextForAWhile) {
+    WaitShown();
+    EXPECT_TRUE(window->NoticeText().isEmpty());
+    window->ShowDeviceNotice(kNoticeDeviceWriteFailed);
+    const QString shown = window->NoticeText();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_NE(shown, QString(kNoticeDeviceWriteFailed));  // the language's text, not the key
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->NoticeText().isEmpty(); },
+                                CMainWnd::kNoticeMs + 2000));
 }
 
 TEST_F(MainWndTest, ExitEndsWithEveryThreadStoppedInTime) {
@@ -90,8 +118,14 @@ TEST_F(MainWndTest, WhileAsleepDeviceMessagesAreIgnored) {
 
 TEST_F(MainWndTest, LayoutScaleAndFonts) {
     WaitShown();
+    // Whatever the monitor, the window keeps its designed size (as far as the screen allows);
+    // Qt scales the whole interface for the screen's density.
+    window->resize(1700, 1100);
     window->ApplyDpiLayout();
-    EXPECT_TRUE(window->Dpi() == 96 || window->Dpi() == 144);
+    const QSize designed = QSize(kMainWindowWidth, kMainWindowHeight)
+                               .boundedTo(window->screen()->availableGeometry().size());
+    EXPECT_EQ(window->size(), designed);
+    EXPECT_EQ(window->Dpi(), 96);
     EXPECT_EQ(window->Fonts().size(), 15u);
     EXPECT_TRUE(window->Fonts().at(50).bold());
 }

@@ -5,17 +5,23 @@
 
 #include "app/toolkit/ResourceManager.h"
 #include "device/protocol/KeyboardCommands.h"
+#include "device/protocol/KeyboardSequences.h"
+#include "devices/objects/DeviceNotices.h"
 #include "devices/objects/KeyboardLighting.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "profile/JsonFiles.h"
 #include "tests/devices/objects/CabledKeyboardFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -252,7 +258,11 @@ TEST_F(KeyboardDeviceTest, BadKeyCountsAndLedIndexesAreHandledSafely) {
     EXPECT_EQ(device->KeyMap().Position(0), kNoKeyMapEntry);
     device->SetLight(0, {255, 255, 255, 255});
     device->OutputFrame();
-    EXPECT_EQ(device->WriteKeyTable(0, device->GetAssignments()), 0);
+    // Without a key map no key reaches an LED: the frame the keyboard got is dark.
+    const VirtualKeyboardState after = memory->Snapshot();
+    EXPECT_TRUE(std::all_of(after.liveFrame.begin(), after.liveFrame.end(),
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_LT(device->WriteKeyTable(0, device->GetAssignments()), 0);
     EXPECT_EQ(CountRequests(0x09), 0u);
 }
 
@@ -279,8 +289,103 @@ TEST_F(KeyboardDeviceTest, KeyCountChangedSinceReadingIsBoundedOnWrite) {
     memory->Edit(
         [](VirtualKeyboardState& s) { s.info[VirtualKeyboardState::kKeyCountByte] = 171; });
     firmware->ClearRequests();
-    EXPECT_EQ(device->WriteKeyTable(0, device->GetAssignments()), 0);
+    EXPECT_EQ(device->WriteKeyTable(0, device->GetAssignments()), keyboard::kBadDeviceData);
     EXPECT_EQ(CountRequests(0x09), 0u);
+}
+
+// Where the device object tells the user about failures.
+struct NoticeWindow : QWidget, IDeviceNotices {
+    QStringList keys;
+    void ShowDeviceNotice(const QString& key) override { keys << key; }
+};
+
+// A write the keyboard refuses reports that result, and the user hears of it once.
+TEST_F(KeyboardDeviceTest, RefusedWritesReturnTheirResultAndTellTheUser) {
+    struct Case {
+        const char* name;
+        uint8_t command;
+        std::function<int(CNorvexKeyboardDevice&)> write;
+        int written;
+    };
+    const Case cases[] = {
+        {"key table", cmd::kWriteKeyTablePage,
+         [](CNorvexKeyboardDevice& d) { return d.WriteCurrentKeyTable(0); }, 1},
+        {"light record", cmd::kWriteMemory,
+         [](CNorvexKeyboardDevice& d) { return d.WriteLightRecord(0, 0, 1, 0, 0); }, 1},
+        {"macros", cmd::kWriteMacroImage,
+         [](CNorvexKeyboardDevice& d) { return d.WriteMacros({0}); }, 0},
+    };
+    Attach();
+    NoticeWindow window;
+    device->SetMainWindow(&window);
+    device->OnAttached();
+    WriteMacros({4});
+    for (const Case& c : cases) {
+        for (uint8_t status : {VirtualKeyboard::kStatusRejected, VirtualKeyboard::kStatusFailed}) {
+            window.keys.clear();
+            firmware->FailChunk(c.command, 0, status);
+            const int r = c.write(*device);
+            EXPECT_NE(r, c.written) << c.name << " status " << int(status);
+            EXPECT_LT(r, 0) << c.name;
+            EXPECT_EQ(window.keys, QStringList{kNoticeDeviceWriteFailed}) << c.name;
+            firmware->ClearFaults();
+        }
+        window.keys.clear();
+        EXPECT_EQ(c.write(*device), c.written) << c.name;
+        EXPECT_TRUE(window.keys.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(KeyboardDeviceTest, AFailedProfileSaveTellsTheUser) {
+    Attach();
+    NoticeWindow window;
+    device->SetMainWindow(&window);
+    device->ReloadProfile();
+    ASSERT_TRUE(device->SaveProfile());
+    // A folder where the profile file should be: no write can replace it.
+    const QString path = device->GetProfilePath().GetData();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
+    EXPECT_FALSE(device->SaveProfile());
+    EXPECT_EQ(window.keys, QStringList{kNoticeProfileSaveFailed});
+}
+
+// The profile file is the list's selected profile, never a nameless ".Json"; a ".Json" that an
+// earlier version left is taken over.
+TEST_F(KeyboardDeviceTest, ProfileFileIsNamedByTheSelectedProfile) {
+    for (bool earlierFile : {false, true}) {
+        SCOPED_TRACE(earlierFile);
+        Attach();
+        device->SetProfileName("");
+        const QString folder = device->UserFolder().GetData();
+        QFile::remove(folder + "ProfileList.ini");
+        Json::Value earlier;
+        if (earlierFile) {
+            earlier = LoadJsonFile(device->DefaultProfilePath().GetData());
+            earlier["Device"][0]["LightInfo"]["Red"] = 123;
+            ASSERT_TRUE(WriteJsonFile(earlier, folder + ".Json"));
+        }
+        device->ReloadProfile();
+        const QString path = device->GetProfilePath().GetData();
+        EXPECT_FALSE(path.endsWith("/.Json")) << path.toStdString();
+        const Json::Value list = LoadJsonFile(folder + "ProfileList.ini");
+        ASSERT_TRUE(list["profilelist"].isArray());
+        EXPECT_EQ(folder +
+                      QString::fromStdString(list["profilelist"][0]["profileUUID"].asString()) +
+                      ".Json",
+                  path);
+        EXPECT_TRUE(device->SaveProfile());
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(folder + ".Json"));
+        if (earlierFile) {
+            EXPECT_EQ(device->ProfileData().GetLightInfo().red, 123);
+        }
+        // The next start finds the same profile.
+        device->SetProfileName("");
+        device->ReloadProfile();
+        EXPECT_EQ(QString(device->GetProfilePath().GetData()), path);
+        QFile::remove(path);
+    }
 }
 
 TEST_F(KeyboardDeviceTest, ClosedLinkSendsNothing) {

@@ -63,16 +63,37 @@ TEST(LightCadence, StillModesSleepLong) {
     EXPECT_EQ(steps.size(), static_cast<size_t>(wakeUps));
 }
 
-TEST(LightCadence, PlayerRunsEveryTickInBatches) {
-    const Clock::time_point t0{};
-    LightCadence cadence(t0);
-    const LightPacing player{ModePacing::Player, 5, false};
-    LightCadence::Pass pass = cadence.Advance(t0 + 2ms, player);
-    EXPECT_EQ(pass.ticks, 1u);
-    EXPECT_EQ(pass.steps, 0u);
-    EXPECT_EQ(pass.next, t0 + 12ms);
-    pass = cadence.Advance(pass.next, player);
-    EXPECT_EQ(pass.ticks, 5u);
+// The sequence player and the per-light overrides advance 64 times a second, whatever the
+// mode's step interval: a breathing key takes 16 to 32 iterations (0.25 to 0.5 s) per breath.
+TEST(LightCadence, AnimationsAdvanceSixtyFourTimesASecond) {
+    struct Case {
+        const char* name;
+        LightPacing pacing;
+        unsigned iterations;
+    } cases[] = {
+        {"player", {ModePacing::Player, 5, false, false}, 64},
+        {"interval mode with breathing keys", {ModePacing::Interval, 3, false, true}, 64},
+        {"still mode with breathing keys", {ModePacing::Interval, 1, false, true}, 64},
+        {"interval mode, no animated keys", {ModePacing::Interval, 3, false, false}, 0},
+    };
+    for (const Case& c : cases) {
+        const Clock::time_point t0{};
+        LightCadence cadence(t0);
+        Clock::time_point now = t0 + LightCadence::kTick;
+        unsigned iterations = 0;
+        int wakeUps = 0;
+        while (now - t0 <= 1s) {
+            ++wakeUps;
+            const LightCadence::Pass pass = cadence.Advance(now, c.pacing);
+            iterations += pass.iterations;
+            ASSERT_GT(pass.next, now) << c.name;
+            now = pass.next;
+        }
+        EXPECT_EQ(iterations, c.iterations) << c.name;
+        if (c.pacing.kind == ModePacing::Player) {
+            EXPECT_LE(wakeUps, 66) << c.name;  // no wake-up between iterations
+        }
+    }
 }
 
 TEST(LightCadence, LateAndEarlyWakeUps) {
