@@ -113,6 +113,7 @@ void ListenerThread::Run(StopEvent& stop) {
             continue;
         }
         uint32_t bytes = 0;
+        m_readAttempts.fetch_add(1, std::memory_order_relaxed);
         if (!m_hid.ReadReport(report.data(), length, &bytes, kInfiniteTimeout) || bytes == 0) {
             wait = kRetryWait;
             continue;

@@ -69,6 +69,9 @@ public:
     void StartThread();
     StopResult StopThread();
 
+    // Reads tried so far (for measurements: a gone device must not make the thread spin).
+    uint64_t ReadAttempts() const { return m_readAttempts.load(std::memory_order_relaxed); }
+
     // Decodes one input report of the interface into its code (0 = none).
     static uint16_t CodeOf(HidDevice& hid, const uint8_t* report, uint32_t length);
 
@@ -82,7 +85,8 @@ private:
     mutable std::mutex m_lock;  // guards opening and closing m_hid, and decoding with it
     HidDevice m_hid;            // ReadReport runs without m_lock
     std::atomic<bool> m_open{false};
-    WorkerThread m_worker;
+    std::atomic<uint64_t> m_readAttempts{0};
+    WorkerThread m_worker;  // last: stopped before what it uses goes
 };
 
 }  // namespace ravo

@@ -87,7 +87,7 @@ TEST(StartupTest, SecondStartBringsTheFirstToTheFrontAndLeavesWithZero) {
     ProgramRun second;
     EXPECT_EQ(second.Finish(), 0);
     EXPECT_TRUE(second.Output().contains("already running")) << second.Output().toStdString();
-    EXPECT_FALSE(second.Output().contains("main window shown"));
+    EXPECT_FALSE(second.Output().contains("main window ready"));  // it built no window
 
     EXPECT_TRUE(first.WaitForOutput("coming to the front")) << first.Output().toStdString();
     EXPECT_EQ(first.Terminate(), 0);

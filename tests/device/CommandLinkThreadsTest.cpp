@@ -140,5 +140,35 @@ TEST(CommandLinkThreadsTest, ModeSwitchAndCloseWhileCommandsRun) {
     EXPECT_EQ(ReadMemory(kb.link, byte, 0), 0);
 }
 
+// While another thread's command waits for its answer, live frames are dropped rather than
+// queued behind it: the next frame carries newer colours anyway.
+TEST(CommandLinkThreadsTest, LiveFramesGiveWayToACommandInProgress) {
+    VirtualKeyboardLink kb;
+    ASSERT_TRUE(kb.opened);
+    kb.firmware->DropAnswers(1);
+    std::thread command([&] {
+        uint8_t info[keyboard::kDeviceInfoLength] = {};
+        ReadDeviceInfo(kb.link, info);  // unanswered: waits until the link is closed
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!kb.link.IsBusy() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(kb.link.IsBusy());
+    kb.firmware->ClearRequests();
+
+    std::array<uint8_t, 384> frame{};
+    frame.fill(0x5A);
+    StreamLighting(kb.link, frame);
+    size_t frameRequests = 0;
+    for (const auto& r : kb.firmware->Requests())
+        frameRequests += r.report[3] == cmd::kStreamLighting;
+    EXPECT_EQ(frameRequests, 0u);
+    EXPECT_NE(kb.State().liveFrame, frame);
+
+    kb.link.SetOpen(false);
+    kb.link.CableLink().Close();  // breaks the waiting read
+    command.join();
+}
+
 }  // namespace
 }  // namespace ravo

@@ -10,6 +10,7 @@
 #include "panels/WndUI.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +31,16 @@ public:
     }
     std::vector<CDuiString> seen;
 };
+
+// Pixels of the control's picture in `colour` (alpha ignored).
+int PixelsOf(QWidget& w, QColor colour) {
+    const QImage image = w.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+    return n;
+}
 
 void Click(QWidget* w, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)),
@@ -53,7 +64,17 @@ TEST(CircleProgress, SweepIsTheValuesShareOfTheRange) {
     }
     EXPECT_TRUE(c.SetAttribute("forecolor", "#FF00FF00"));
     c.resize(60, 60);
-    EXPECT_FALSE(c.grab().isNull());
+    // The arc is drawn in the fore colour, longer for a larger share.
+    c.setRange(0, 100);
+    c.setValue(0);
+    const int none = PixelsOf(c, Qt::green);
+    c.setValue(25);
+    const int quarter = PixelsOf(c, Qt::green);
+    c.setValue(100);
+    const int full = PixelsOf(c, Qt::green);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(quarter, 0);
+    EXPECT_GT(full, 3 * quarter);
 }
 
 TEST(HandImgButton, DeleteCornerRaisesDeleteInsteadOfClicking) {
@@ -139,7 +160,9 @@ TEST(AudioRecord, ColumnsScaleBy8192AndClip) {
     std::vector<int32_t> many(900, 8192);
     a.SetSamples(many);
     EXPECT_EQ(a.ColumnHeight(499), 100);
-    EXPECT_FALSE(a.grab().isNull());
+    // Every column is drawn full height in the fore colour.
+    EXPECT_TRUE(a.SetAttribute("forecolor", "#FFFF0000"));
+    EXPECT_EQ(PixelsOf(a, Qt::red), 500 * 100);
 }
 
 TEST(ChartView, AttributesAndItems) {
@@ -149,16 +172,20 @@ TEST(ChartView, AttributesAndItems) {
     EXPECT_EQ(c.GetView(), CChartViewUI::View::Histogram);
     EXPECT_TRUE(c.SetAttribute("pillarimagewidth", "12"));
     EXPECT_TRUE(c.SetAttribute("showhtml", "true"));
-    c.AddItem("a", 3);
-    c.AddItem("b", -2);
+    const QColor colourA(200, 30, 40), colourB(30, 200, 40);
+    c.AddItem("a", 3, colourA);
+    c.AddItem("b", -2, colourB);
     c.AddItem("c", std::nan(""));
     ASSERT_EQ(c.Items().size(), 3u);
     EXPECT_EQ(c.Items()[1].value, 0);
     EXPECT_EQ(c.Items()[2].value, 0);
     c.resize(200, 120);
-    EXPECT_FALSE(c.grab().isNull());
+    // The one item with a value shows in its colour in either view; the others not at all.
+    EXPECT_GT(PixelsOf(c, colourA), 0);
+    EXPECT_EQ(PixelsOf(c, colourB), 0);
     c.SetAttribute("view", "pie");
-    EXPECT_FALSE(c.grab().isNull());
+    EXPECT_GT(PixelsOf(c, colourA), 0);
+    EXPECT_EQ(PixelsOf(c, colourB), 0);
 }
 
 TEST(Wnd, HostedWindowFollowsTheControl) {

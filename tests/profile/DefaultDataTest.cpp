@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -85,7 +87,12 @@ TEST_F(DefaultDataTest, KeyboardDefaultsHoldEveryKeysDefaultCode) {
     EXPECT_LE(light.speed, 4);
     const SystemWords words = data->GetSystemStages();
     EXPECT_LE(words[0] >> 16, 3u);  // repeat delay option
-    EXPECT_EQ(data->GetCustomColours(0, 170).size(), 170u);
+    // The shipped custom lights start dark on every light.
+    const std::vector<CustomKeyColour> custom = data->GetCustomColours(0, 170);
+    ASSERT_EQ(custom.size(), 170u);
+    EXPECT_TRUE(std::all_of(custom.begin(), custom.end(), [](const CustomKeyColour& c) {
+        return c.red == 0 && c.green == 0 && c.blue == 0;
+    }));
     EXPECT_TRUE(data->CurrentSection().isMember("AudioLightInfo"));
     EXPECT_TRUE(data->CurrentSection()["LightList"].isArray());
 }

@@ -183,7 +183,14 @@ TEST_F(ListenerFixture, UnpluggedInterfaceIsRetriedWithoutSpinning) {
     SyncListeners listeners(host);
     ASSERT_TRUE(listeners.OpenListener(EventPath(), kListenerKindA));
     bus->Unplug(keyboard);
-    std::this_thread::sleep_for(300ms);
+    ListenerThread* listener = listeners.Find(kListenerKindA);
+    ASSERT_NE(listener, nullptr);
+    std::this_thread::sleep_for(50ms);
+    const uint64_t before = listener->ReadAttempts();
+    std::this_thread::sleep_for(500ms);
+    // One failed read per back-off, not a busy loop.
+    const uint64_t reads = listener->ReadAttempts() - before;
+    EXPECT_LE(reads, 500 / ListenerThread::kRetryWait.count() + 2) << reads;
     EXPECT_EQ(listeners.StopListenerThread(kListenerKindA), StopResult::Ended);
     EXPECT_FALSE(listeners.OpenListener(EventPath(), 3));  // other kinds are ignored
     EXPECT_EQ(listeners.StopListenerThread(3), StopResult::NotRunning);
