@@ -4,6 +4,7 @@
 #include "cli/KeyboardConnection.h"
 #include "virtualbus/HidBusSetup.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace ravo::cli {
@@ -32,11 +33,23 @@ int RunHelp(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
 
 }  // namespace
 
+void PrintCommandHelp(const CliCommand& command, std::ostream& out) {
+    if (command.help) {
+        out << command.help();
+        return;
+    }
+    out << "usage: ravo-tkl-cli " << command.name;
+    if (*command.usage)
+        out << " " << command.usage;
+    out << "\n\n" << command.summary << "\n";
+}
+
 const std::vector<CliCommand>& Commands() {
     static const std::vector<CliCommand> commands = {
         {"list", "[--real-only]", "the supported device interfaces present", &RunList},
         {"info", "", "the keyboard's information block, memory and status", &RunInfo},
-        {"light", "get | set [OPTIONS]", "read or change the keyboard's lighting", &RunLight},
+        {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
+         &RunLight, &LightUsage},
         {"keys", "get", "the keyboard's key table", &RunKeys},
         {"help", "", "this text", &RunHelp},
     };
@@ -56,7 +69,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             virtualList = arguments[++i];
         } else if (word.rfind("--virtual=", 0) == 0) {
             virtualList = word.substr(10);
-        } else if (word == "--help" || word == "-h") {
+        } else if ((word == "--help" || word == "-h") && words.empty()) {
             PrintUsage(out);
             return kExitOk;
         } else {
@@ -75,6 +88,11 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         err << "ravo-tkl-cli: unknown command \"" << words[0] << "\"\n";
         PrintUsage(err);
         return kExitUsage;
+    }
+    if (std::any_of(words.begin() + 1, words.end(),
+                    [](const std::string& w) { return w == "--help" || w == "-h"; })) {
+        PrintCommandHelp(*command, out);
+        return kExitOk;
     }
     std::string error;
     if (!SetUpHidBus(virtualList, nullptr, &error)) {

@@ -15,7 +15,11 @@ struct CliCommand {
     const char* usage;    // the arguments, as the help shows them
     const char* summary;  // one line
     CommandFunction run;
+    const char* (*help)() = nullptr;  // the command's own help text; else usage and summary
 };
+
+// What `ravo-tkl-cli COMMAND --help` prints.
+void PrintCommandHelp(const CliCommand& command, std::ostream& out);
 
 // The dispatch table, in the order the help lists it. Add a command by adding a row.
 const std::vector<CliCommand>& Commands();
@@ -25,8 +29,9 @@ const std::vector<CliCommand>& Commands();
 // be opened.
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The whole tool: global options (--virtual LIST, --help) anywhere on the line, the HID bus
-// set up from them (or RAVO_TKL_VIRTUAL), then the command.
+// The whole tool: global options (--virtual LIST anywhere, --help before the command), the HID
+// bus set up from them (or RAVO_TKL_VIRTUAL), then the command; --help or -h after the command
+// prints that command's help instead.
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace ravo::cli

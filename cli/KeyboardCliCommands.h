@@ -12,9 +12,12 @@ namespace ravo::cli {
 // info: information block, key count, macro memory, active on-board profile, power status.
 int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// light get | light set [--mode N] [--brightness N] [--speed N] [--direction N]
-//                       [--multicolor N] [--color RRGGBB]
+// light get [--record N] | light set [--record N] [--mode MODE] [--brightness N] [--speed N]
+// [--direction N] [--multicolor N] [--color RRGGBB] | light modes. Works on the light record of
+// the active on-board profile unless --record names another; never switches the profile.
 int RunLight(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The help text of `light`.
+const char* LightUsage();
 
 // keys get: the key table, one key position a line.
 int RunKeys(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

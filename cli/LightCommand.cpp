@@ -2,57 +2,88 @@
 #include "cli/KeyboardConnection.h"
 
 #include "device/protocol/KeyboardCommands.h"
-#include "device/protocol/KeyboardSequences.h"
+#include "devices/keyboard/LightRecord.h"
+#include "profile/DataFolders.h"
+#include "profile/LightModeList.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <span>
 
 namespace ravo::cli {
 
 namespace {
 
-// Positions in the light-and-system record.
-constexpr size_t kProfileByte = 0;
-constexpr size_t kMode = 1;
-constexpr size_t kBrightness = 2;
-constexpr size_t kSpeed = 3;  // the keyboard counts speed in reverse: 4 - level
-constexpr size_t kDirection = 4;
-constexpr size_t kMultiColour = 5;
-constexpr size_t kRed = 6;
-constexpr size_t kGreen = 7;
-constexpr size_t kBlue = 8;
-constexpr size_t kLedMode = 18;
-constexpr size_t kWFlag = 19;
-constexpr size_t kKey6Flag = 20;
-constexpr size_t kWinFlag = 21;
-constexpr size_t kPollingRate = 22;
-constexpr size_t kCustomGroup = 25;
-constexpr uint8_t kTopSpeed = 4;
+namespace lr = light_record;
 
-using Record = std::array<uint8_t, keyboard::kLightRecordLength>;
+static_assert(kLightRecordBytes == keyboard::kLightRecordLength &&
+              kLightRecordStride == keyboard::kLightRecordStride);
+
+constexpr unsigned kTopLevel = 4;  // brightness and speed levels run 0..4
+constexpr unsigned kLastRecord = keyboard::kLightRecordCount - 1;
+// The mode list's text keys share this prefix; the tool names modes without it.
+constexpr std::string_view kModeKeyPrefix = "light_mode_";
 
 const char* const kUsage =
-    "usage: ravo-tkl-cli light get\n"
-    "       ravo-tkl-cli light set [--mode N] [--brightness 0-4] [--speed 0-4]\n"
-    "                              [--direction N] [--multicolor 0|1] [--color RRGGBB]\n";
+    "usage: ravo-tkl-cli light get [--record N]\n"
+    "       ravo-tkl-cli light set [--record N] [--mode MODE] [--brightness 0-4] [--speed 0-4]\n"
+    "                              [--direction 0|1] [--multicolor 0|1] [--color RRGGBB]\n"
+    "       ravo-tkl-cli light modes\n"
+    "\n"
+    "  get           the lighting of the active on-board profile, or of record N\n"
+    "  set           changes the lighting of the active on-board profile, or of record N;\n"
+    "                the keyboard stays on the on-board profile it is on\n"
+    "  modes         the lighting modes MODE can name\n"
+    "  --record N    light record 0-15 (one per on-board profile)\n"
+    "  --mode MODE   a mode's number or name as \"light modes\" lists it\n"
+    "  --direction   1 for the mode's first direction, 0 for the other\n"
+    "  --multicolor  1 for the mode's colour cycle, 0 for the single colour\n"
+    "  --color       the single colour as six hexadecimal digits, red green blue\n";
 
-struct Option {
-    const char* name;
-    size_t byte;
-    unsigned maximum;
+struct ModeList {
+    QString path;
+    std::vector<LightMode> modes;
 };
 
-constexpr Option kNumberOptions[] = {
-    {"--mode", kMode, 255},
-    {"--brightness", kBrightness, 4},
-    {"--speed", kSpeed, kTopSpeed},
-    {"--direction", kDirection, 255},
-    {"--multicolor", kMultiColour, 1},
-};
+ModeList LoadModes() {
+    ModeList list;
+    list.path = ProgramDataFolder() + QStringLiteral("default_light.json");
+    list.modes = LoadLightModes(list.path, 0);
+    return list;
+}
+
+std::string ShortName(const LightMode& mode) {
+    std::string_view name = mode.name;
+    if (name.substr(0, kModeKeyPrefix.size()) == kModeKeyPrefix)
+        name.remove_prefix(kModeKeyPrefix.size());
+    return std::string(name);
+}
+
+// What the lighting panel offers: visible modes that have a keyboard code.
+bool Offered(const LightMode& mode) {
+    return mode.visible && mode.number < kFirstUncodedMode && mode.value >= 0 && mode.value <= 255;
+}
+
+// The mode a record's code stands for: the first list entry with that code.
+const LightMode* ModeOfCode(const std::vector<LightMode>& modes, uint8_t code) {
+    for (const LightMode& mode : modes) {
+        if (mode.value == code)
+            return &mode;
+    }
+    return nullptr;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 std::optional<unsigned> ParseNumber(const std::string& text, unsigned maximum) {
     unsigned value = 0;
@@ -79,35 +110,85 @@ std::optional<std::array<uint8_t, 3>> ParseColour(std::string text) {
     return rgb;
 }
 
-// The changes `light set` asks for, applied to a record.
-struct LightChanges {
+struct NumberOption {
+    const char* name;
+    size_t byte;
+    unsigned maximum;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--brightness", lr::kBrightness, kTopLevel},
+    {"--speed", lr::kSpeed, kTopLevel},
+    {"--direction", lr::kDirection, 1},
+    {"--multicolor", lr::kMultiColour, 1},
+};
+
+// What one `light` command line asks for.
+struct LightRequest {
+    bool set = false;
+    std::optional<unsigned> record;
+    std::optional<LightMode> mode;
     std::array<std::optional<unsigned>, std::size(kNumberOptions)> numbers;
     std::optional<std::array<uint8_t, 3>> colour;
 
-    bool Empty() const {
-        for (const auto& n : numbers) {
-            if (n)
-                return false;
-        }
-        return !colour;
+    bool ChangesSomething() const {
+        return mode || colour || std::any_of(numbers.begin(), numbers.end(), [](const auto& n) {
+                   return n.has_value();
+               });
     }
-    void ApplyTo(Record& record) const {
+
+    void ApplyTo(LightRecord& record) const {
+        if (mode)
+            record[lr::kMode] = static_cast<uint8_t>(mode->value);
         for (size_t i = 0; i < numbers.size(); ++i) {
             if (!numbers[i])
                 continue;
-            const Option& option = kNumberOptions[i];
-            const unsigned value = option.byte == kSpeed ? kTopSpeed - *numbers[i] : *numbers[i];
+            const NumberOption& option = kNumberOptions[i];
+            // The keyboard counts speed in reverse.
+            const unsigned value =
+                option.byte == lr::kSpeed ? kTopLevel - *numbers[i] : *numbers[i];
             record[option.byte] = static_cast<uint8_t>(value);
         }
         if (colour) {
-            record[kRed] = (*colour)[0];
-            record[kGreen] = (*colour)[1];
-            record[kBlue] = (*colour)[2];
+            record[lr::kRed] = (*colour)[0];
+            record[lr::kGreen] = (*colour)[1];
+            record[lr::kBlue] = (*colour)[2];
         }
+        // The program writes these bytes as 0 too.
+        std::fill(record.begin() + 9, record.begin() + lr::kLedSubMode, 0);
+        record[23] = 0;
+        record[24] = 0;
     }
 };
 
-bool ParseChanges(const std::vector<std::string>& args, LightChanges& changes, std::ostream& err) {
+bool ParseMode(const std::string& text, LightRequest& request, std::ostream& err) {
+    const ModeList list = LoadModes();
+    if (list.modes.empty()) {
+        err << "light set: --mode needs the mode list, and " << list.path.toStdString()
+            << " cannot be read\n";
+        return false;
+    }
+    const LightMode* found = nullptr;
+    if (const auto number = ParseNumber(text, 255)) {
+        if (*number < list.modes.size())
+            found = &list.modes[*number];
+    } else {
+        for (const LightMode& mode : list.modes) {
+            if (SameText(text, mode.name) || SameText(text, ShortName(mode)))
+                found = &mode;
+        }
+    }
+    if (!found || !Offered(*found)) {
+        err << "light set: --mode \"" << text
+            << "\" is not a mode of the mode list; \"ravo-tkl-cli light modes\" lists them\n";
+        return false;
+    }
+    request.mode = *found;
+    return true;
+}
+
+bool ParseRequest(const std::vector<std::string>& args, LightRequest& request, std::ostream& err) {
+    const char* const verb = request.set ? "light set: " : "light get: ";
     for (size_t i = 1; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -118,77 +199,134 @@ bool ParseChanges(const std::vector<std::string>& args, LightChanges& changes, s
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            err << "light set: " << name << " needs a value\n" << kUsage;
+            err << verb << name << " needs a value\n" << kUsage;
             return false;
         }
+        if (name == "--record") {
+            request.record = ParseNumber(value, kLastRecord);
+            if (!request.record) {
+                err << verb << "--record takes a number from 0 to " << kLastRecord << ", not \""
+                    << value << "\"\n";
+                return false;
+            }
+            continue;
+        }
+        if (!request.set) {
+            err << verb << "unknown option " << name << "\n" << kUsage;
+            return false;
+        }
+        if (name == "--mode") {
+            if (!ParseMode(value, request, err))
+                return false;
+            continue;
+        }
         if (name == "--color") {
-            changes.colour = ParseColour(value);
-            if (!changes.colour) {
-                err << "light set: --color takes six hexadecimal digits (RRGGBB), not \"" << value
+            request.colour = ParseColour(value);
+            if (!request.colour) {
+                err << verb << "--color takes six hexadecimal digits (RRGGBB), not \"" << value
                     << "\"\n";
                 return false;
             }
             continue;
         }
-        bool known = false;
-        for (size_t o = 0; o < std::size(kNumberOptions); ++o) {
-            if (name != kNumberOptions[o].name)
-                continue;
-            known = true;
-            changes.numbers[o] = ParseNumber(value, kNumberOptions[o].maximum);
-            if (!changes.numbers[o]) {
-                err << "light set: " << name << " takes a number from 0 to "
-                    << kNumberOptions[o].maximum << ", not \"" << value << "\"\n";
-                return false;
-            }
+        const auto option = std::find_if(std::begin(kNumberOptions), std::end(kNumberOptions),
+                                         [&](const NumberOption& o) { return name == o.name; });
+        if (option == std::end(kNumberOptions)) {
+            err << verb << "unknown option " << name << "\n" << kUsage;
+            return false;
         }
-        if (!known) {
-            err << "light set: unknown option " << name << "\n" << kUsage;
+        auto& number = request.numbers[static_cast<size_t>(option - std::begin(kNumberOptions))];
+        number = ParseNumber(value, option->maximum);
+        if (!number) {
+            err << verb << name << " takes a number from 0 to " << option->maximum << ", not \""
+                << value << "\"\n";
             return false;
         }
     }
-    if (changes.Empty()) {
+    if (request.set && !request.ChangesSomething()) {
         err << "light set: nothing to set\n" << kUsage;
         return false;
     }
     return true;
 }
 
-void PrintRecord(const Record& record, uint8_t number, std::ostream& out) {
-    char colour[8];
-    std::snprintf(colour, sizeof(colour), "%02X%02X%02X", record[kRed], record[kGreen],
-                  record[kBlue]);
-    const int speed = record[kSpeed] <= kTopSpeed ? kTopSpeed - record[kSpeed] : -1;
-    out << "record: " << int{number} << "\n"
-        << "mode: " << int{record[kMode]} << "\n"
-        << "brightness: " << int{record[kBrightness]} << "\n"
-        << "speed: ";
-    if (speed >= 0)
-        out << speed << "\n";
+void PrintMode(uint8_t code, const std::vector<LightMode>& modes, std::ostream& out) {
+    if (const LightMode* mode = ModeOfCode(modes, code))
+        out << "mode: " << mode->number << " (" << ShortName(*mode) << ")\n";
     else
-        out << "out of range (" << int{record[kSpeed]} << ")\n";
-    out << "direction: " << int{record[kDirection]} << "\n"
-        << "multicolor: " << int{record[kMultiColour]} << "\n"
+        out << "mode: unknown (keyboard code " << int{code} << ")\n";
+}
+
+void PrintRecord(const LightRecord& record, unsigned number, uint8_t active,
+                 const std::vector<LightMode>& modes, std::ostream& out) {
+    char colour[8];
+    std::snprintf(colour, sizeof(colour), "%02X%02X%02X", record[lr::kRed], record[lr::kGreen],
+                  record[lr::kBlue]);
+    out << "record: " << number << (number == active ? " (active)" : "") << "\n";
+    out << "active on-board profile: " << int{active} << "\n";
+    PrintMode(record[lr::kMode], modes, out);
+    out << "brightness: " << int{record[lr::kBrightness]} << "\n";
+    if (record[lr::kSpeed] <= kTopLevel)
+        out << "speed: " << kTopLevel - record[lr::kSpeed] << "\n";
+    else
+        out << "speed: out of range (" << int{record[lr::kSpeed]} << ")\n";
+    out << "direction: " << int{record[lr::kDirection]} << "\n"
+        << "multicolor: " << int{record[lr::kMultiColour]} << "\n"
         << "color: " << colour << "\n"
-        << "led mode: " << int{record[kLedMode]} << "\n"
-        << "wasd swap: " << int{record[kWFlag]} << "\n"
-        << "6-key rollover: " << int{record[kKey6Flag]} << "\n"
-        << "windows lock: " << int{record[kWinFlag]} << "\n"
-        << "polling rate: " << int{record[kPollingRate]} << "\n"
-        << "custom group: " << int{record[kCustomGroup]} << "\n";
+        << "led mode: " << int{record[lr::kLedSubMode]} << "\n"
+        << "wasd swap: " << int{record[lr::kWFlag]} << "\n"
+        << "6-key rollover: " << int{record[lr::kKey6Flag]} << "\n"
+        << "windows lock: " << int{record[lr::kWinFlag]} << "\n"
+        << "polling rate: " << int{record[lr::kPollingRate]} << "\n"
+        << "custom group: " << int{record[lr::kCustomGroup]} << "\n";
+}
+
+// Record n's own bytes are 1..25 at 25 n + 1: its byte 0 is the last byte of the record before,
+// or for record 0 the number of the active on-board profile, so it is never written here.
+int32_t WriteRecordFields(CommandLink& link, const LightRecord& record, unsigned number) {
+    int32_t r = BeginSettings(link);
+    if (r != kCommandOk)
+        return r;
+    r = WriteMemory(link, std::span<const uint8_t>(record).subspan(1),
+                    number * kLightRecordStride + 1);
+    const int32_t end = EndSettings(link, 1);
+    return r != kCommandOk ? r : end;
+}
+
+int RunModes(std::ostream& out, std::ostream& err) {
+    const ModeList list = LoadModes();
+    if (list.modes.empty()) {
+        err << "light modes: the mode list " << list.path.toStdString() << " cannot be read\n";
+        return kExitDeviceError;
+    }
+    out << "number  name\n";
+    for (const LightMode& mode : list.modes) {
+        if (!Offered(mode))
+            continue;
+        std::string number = std::to_string(mode.number);
+        number.resize(8, ' ');
+        out << number << ShortName(mode) << "\n";
+    }
+    return kExitOk;
 }
 
 }  // namespace
 
+const char* LightUsage() {
+    return kUsage;
+}
+
 int RunLight(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const bool get = !args.empty() && args[0] == "get";
-    const bool set = !args.empty() && args[0] == "set";
-    if ((!get && !set) || (get && args.size() != 1)) {
+    const std::string verb = args.empty() ? std::string() : args[0];
+    if (verb == "modes" && args.size() == 1)
+        return RunModes(out, err);
+    if (verb != "get" && verb != "set") {
         err << kUsage;
         return kExitUsage;
     }
-    LightChanges changes;
-    if (set && !ParseChanges(args, changes, err))
+    LightRequest request;
+    request.set = verb == "set";
+    if (!ParseRequest(args, request, err))
         return kExitUsage;
 
     KeyboardConnection keyboard;
@@ -197,30 +335,40 @@ int RunLight(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "light: " << error << "\n";
         return kExitDeviceError;
     }
-    Record record{};
-    uint8_t number = 0;
-    int32_t r = keyboard::ReadLightRecord(keyboard.Link(), record, &number);
+    CommandLink& link = keyboard.Link();
+    uint8_t active = 0;
+    int32_t r = ReadMemory(link, std::span<uint8_t>(&active, 1), 0);
     if (r != kCommandOk) {
-        err << "light: reading the light record: " << DescribeResult(r) << "\n";
+        err << "light: reading the active on-board profile: " << DescribeResult(r) << "\n";
         return kExitDeviceError;
     }
-    if (get) {
-        PrintRecord(record, number, out);
+    if (!request.record && active > kLastRecord) {
+        err << "light: the keyboard reports on-board profile " << int{active}
+            << ", which has no light record; name one with --record 0-" << kLastRecord << "\n";
+        return kExitDeviceError;
+    }
+    const unsigned number = request.record.value_or(active);
+    LightRecord record{};
+    r = ReadMemory(link, record, number * kLightRecordStride);
+    if (r != kCommandOk) {
+        err << "light: reading light record " << number << ": " << DescribeResult(r) << "\n";
+        return kExitDeviceError;
+    }
+    const std::vector<LightMode> modes = LoadModes().modes;
+    if (!request.set) {
+        PrintRecord(record, number, active, modes, out);
         return kExitOk;
     }
 
-    // The program keeps its lighting in record 0; the bytes it does not use go out as 0.
-    record[kProfileByte] = 0;
-    std::fill(record.begin() + 9, record.begin() + 18, 0);
-    record[23] = 0;
-    record[24] = 0;
-    changes.ApplyTo(record);
-    r = keyboard::WriteLightRecord(keyboard.Link(), record, 0);
+    request.ApplyTo(record);
+    r = WriteRecordFields(link, record, number);
     if (r != kCommandOk) {
-        err << "light: writing the light record: " << DescribeResult(r) << "\n";
+        err << "light: writing light record " << number << ": " << DescribeResult(r) << "\n";
         return kExitDeviceError;
     }
-    PrintRecord(record, 0, out);
+    out << "wrote light record " << number << "; the active on-board profile stays " << int{active}
+        << "\n";
+    PrintRecord(record, number, active, modes, out);
     return kExitOk;
 }
 

@@ -131,7 +131,7 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    QLoggingCategory::setFilterRules(QStringLiteral("ravo.profile.*=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("ravo.profile*=false"));
     const QString base =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     g_folder =
@@ -147,6 +147,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Each damaged file is kept under a name of its own; the folder must not fill up with them.
+    QDir folder(g_folder);
+    for (const QString& copy : folder.entryList({QStringLiteral("*.unreadable-*")}, QDir::Files))
+        folder.remove(copy);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Json::Value parsed = ravo::ParseJsonText(text);
     CheckRoundTrip(parsed);

@@ -6,8 +6,12 @@
 #include "profile/ProfileLog.h"
 #include "profile/TextRoutines.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace ravo {
 
@@ -24,13 +28,52 @@ Json::Value Int(int64_t value) {
     return Json::Value(static_cast<Json::Int>(value));
 }
 
-// A profile file that is about to be replaced because it could not be used is kept beside it,
-// so that a damaged file does not silently take the user's settings with it.
-void KeepUnusableFile(const QString& path) {
-    const QString copy = path + QStringLiteral(".unreadable");
-    QFile::remove(copy);
-    if (!QFile::copy(path, copy))
-        qCWarning(lcProfile) << "cannot keep a copy of" << path;
+// A profile file that is about to be replaced because it could not be used is kept beside it
+// under a name of its own, so that a damaged file never silently takes the user's settings
+// with it and a later damaged file never takes the copy of an earlier one. The copy is made
+// from the bytes that were judged and is on disk before the caller may replace the file.
+bool KeepUnusableFile(const QString& path, const std::string& bytes, QString* errorText) {
+    const QString stem =
+        path + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    constexpr int kMaxNameTries = 1000;
+    for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
+        const QString copy =
+            attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+        QFile file(copy);
+        // NewOnly: never overwrite an earlier copy, also one made in the same second.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (file.exists())
+                continue;
+            *errorText = QStringLiteral("cannot keep a copy of %1 as %2: %3")
+                             .arg(path, copy, file.errorString());
+            return false;
+        }
+        const auto size = static_cast<qint64>(bytes.size());
+        const bool written = file.write(bytes.data(), size) == size && ::fsync(file.handle()) == 0;
+        const QString why = file.errorString();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            file.remove();
+            *errorText = QStringLiteral("cannot keep a copy of %1 as %2: %3").arg(path, copy, why);
+            return false;
+        }
+        qCWarning(lcProfile) << "kept unusable" << path << "as" << copy;
+        return true;
+    }
+    *errorText = QStringLiteral("cannot keep a copy of %1: too many earlier copies").arg(path);
+    return false;
+}
+
+// Whether two paths name the same file (also when it does not exist yet).
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 // A light step file name taken from the light list must not lead out of its folder.
@@ -121,8 +164,17 @@ Json::Value CBasicProfiledata::LoadSectionInto(const QString& path, Json::Value&
         qCWarning(lcProfile) << "not rewriting" << path << readError;
         return section;
     }
-    if (read == FileReadResult::Ok && !bytes.empty() && !usable)
-        KeepUnusableFile(path);
+    if (SameFile(path, m_defaultPath)) {
+        // The defaults are shipped with the program and are only ever read.
+        m_lastError = QStringLiteral("%1 holds no usable defaults").arg(path);
+        qCWarning(lcProfile) << m_lastError;
+        return section;
+    }
+    if (read == FileReadResult::Ok && !bytes.empty() && !usable &&
+        !KeepUnusableFile(path, bytes, &m_lastError)) {
+        qCWarning(lcProfile) << "not rewriting" << path << m_lastError;
+        return section;
+    }
     if (!WriteJsonFile(doc, path, &m_lastError))
         qCWarning(lcProfile) << m_lastError;
     return section;
@@ -136,6 +188,21 @@ Json::Value CBasicProfiledata::LoadSecondSection(const QString& path) {
     return LoadSectionInto(path, m_secondSection);
 }
 
+bool CBasicProfiledata::LoadDefaultSection() {
+    m_lastError.clear();
+    std::string bytes;
+    if (ReadFileBytes(m_defaultPath, bytes, &m_lastError) != FileReadResult::Ok)
+        return false;
+    const Json::Value doc = ParseJsonText(bytes);
+    const Json::Value section = DocumentUsable(doc) ? ElementOf(doc) : Json::Value();
+    if (!section.isObject()) {
+        m_lastError = QStringLiteral("%1 holds no usable defaults").arg(m_defaultPath);
+        return false;
+    }
+    m_section = section;
+    return true;
+}
+
 Json::Value CBasicProfiledata::LoadLightList(const QString& path) {
     m_lightList = LoadJsonFile(path);
     return m_lightList;
@@ -147,6 +214,11 @@ bool CBasicProfiledata::SaveProfile() {
 
 bool CBasicProfiledata::SaveSectionTo(const Json::Value& section, const QString& path) {
     m_lastError.clear();
+    if (SameFile(path, m_defaultPath)) {
+        m_lastError = QStringLiteral("not saving over the defaults in %1").arg(path);
+        qCWarning(lcProfile) << m_lastError;
+        return false;
+    }
     std::string bytes;
     const FileReadResult read = ReadFileBytes(path, bytes, &m_lastError);
     if (read == FileReadResult::Failed) {
@@ -158,8 +230,11 @@ bool CBasicProfiledata::SaveSectionTo(const Json::Value& section, const QString&
     const Json::Value* devices = json::Find(doc, "Device");
     const bool usable = doc.isObject() && (!devices || devices->isNull() || devices->isArray());
     if (!usable) {
-        if (read == FileReadResult::Ok && !bytes.empty())
-            KeepUnusableFile(path);
+        if (read == FileReadResult::Ok && !bytes.empty() &&
+            !KeepUnusableFile(path, bytes, &m_lastError)) {
+            qCWarning(lcProfile) << "not saving over" << path << m_lastError;
+            return false;
+        }
         doc = Json::Value();
     }
     Json::Value* element = Element(Member(&doc, "Device"), m_deviceIndex);
@@ -208,7 +283,7 @@ void CBasicProfiledata::SetLightInfo(const LightSettings& s) {
     info["SelectItem"] = Int(s.mode);
     info["Light"] = Int(s.brightness);
     info["Speed"] = Int(s.speed);
-    info["MultiColor"] = Int(s.multiColor);
+    info["MultiColor"] = Int(s.multiColor != 0 ? 1 : 0);
     info["Red"] = Int(s.red);
     info["Green"] = Int(s.green);
     info["Blue"] = Int(s.blue);

@@ -37,15 +37,22 @@ public:
 
     // Loads the current section from a profile file. When the file lacks it (or is missing,
     // unreadable or of the wrong shape) the section comes from the default file and the profile
-    // file is rewritten with it; LastError() tells when that rewrite failed.
+    // file is rewritten with it; LastError() tells when that rewrite failed. A file that is
+    // replaced because it could not be used is first kept as "<file>.unreadable-<time>"; when
+    // that copy cannot be made the file stays as it is. The default file is never written.
     Json::Value LoadSection(const QString& path);
     // The same for the second section; the current section is not touched.
     Json::Value LoadSecondSection(const QString& path);
+    // Makes the default file's device section the current section, for restoring the defaults
+    // (SaveProfile then writes it to the profile file). Never writes any file; false, with the
+    // section unchanged and LastError() saying why, when the defaults cannot be read or hold
+    // no section for this device.
+    [[nodiscard]] bool LoadDefaultSection();
     // Loads the light list file ("veldo_light.config"); null when it cannot be read.
     Json::Value LoadLightList(const QString& path);
 
     // Saves write files and report failure (LastError() says why); a failed save leaves the
-    // file as it was.
+    // file as it was. Saving over the default file is refused.
     [[nodiscard]] virtual bool SaveProfile();
     // Rereads the file and replaces only this device's element of its "Device" array.
     [[nodiscard]] virtual bool SaveSectionTo(const Json::Value& section, const QString& path);

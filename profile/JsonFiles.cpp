@@ -10,12 +10,34 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace ravo {
 
 namespace {
 // Larger files are not ours; refusing them keeps a stray path from exhausting memory.
 constexpr qint64 kMaxJsonFileSize = 64 * 1024 * 1024;
+
+// The styled writer ends a member name at its first NUL byte, so such a member would be saved
+// under a shorter name, where it can take the place of another member.
+bool HasNulInMemberNames(const Json::Value& root) {
+    std::vector<const Json::Value*> pending{&root};
+    while (!pending.empty()) {
+        const Json::Value& value = *pending.back();
+        pending.pop_back();
+        if (!value.isObject() && !value.isArray())
+            continue;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (value.isObject()) {
+                const std::string name = it.name();
+                if (name.find('\0') != std::string::npos)
+                    return true;
+            }
+            pending.push_back(&*it);
+        }
+    }
+    return false;
+}
 }  // namespace
 
 FileReadResult ReadFileBytes(const QString& path, std::string& bytes, QString* errorText) {
@@ -74,6 +96,8 @@ Json::Value ParseJsonText(std::string_view text) {
         // jsoncpp throws on nesting deeper than its stack limit.
         return Json::Value();
     }
+    if (HasNulInMemberNames(root))
+        return Json::Value();
     return root;
 }
 
@@ -97,6 +121,12 @@ std::string StyledJsonText(const Json::Value& value) {
 }
 
 bool WriteJsonFile(const Json::Value& value, const QString& path, QString* errorText) {
+    if (HasNulInMemberNames(value)) {
+        if (errorText)
+            *errorText =
+                QStringLiteral("cannot write %1: a member name holds a NUL byte").arg(path);
+        return false;
+    }
     std::string text;
     try {
         text = StyledJsonText(value);

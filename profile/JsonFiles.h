@@ -18,7 +18,8 @@ FileReadResult ReadFileBytes(const QString& path, std::string& bytes, QString* e
 // The file's bytes, empty when it cannot be opened or read completely.
 std::string readjsonFile(const QString& path);
 
-// Parses JSON text (comments allowed); null for empty or malformed text. Never throws.
+// Parses JSON text (comments allowed); null for empty or malformed text, and for text with a
+// member name holding a NUL byte, which could not be written back as it was. Never throws.
 Json::Value ParseJsonText(std::string_view text);
 
 // The file's parsed content, null on any failure.
@@ -30,7 +31,8 @@ std::string StyledJsonText(const Json::Value& value);
 
 // Replaces the file with the styled form of the value. The new content goes to a temporary file
 // in the same folder first, so a failed write leaves the previous file as it was. Returns false
-// and says why in errorText when the file could not be written.
+// and says why in errorText when the file could not be written, or when a member name holds a
+// NUL byte (it could not be written as it is).
 [[nodiscard]] bool WriteJsonFile(const Json::Value& value, const QString& path,
                                  QString* errorText = nullptr);
 

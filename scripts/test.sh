@@ -17,9 +17,9 @@ bash scripts/check-format.sh
 bash scripts/build.sh default
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The fuzz targets build with clang and libFuzzer.
-CCACHE_BASEDIR="$PWD" cmake --preset fuzz >/dev/null
-CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 cmake --build --preset fuzz
+# The fuzz targets build with clang and libFuzzer; the profile fuzzer runs a minute over its
+# seed corpus.
+bash scripts/fuzz-smoke.sh 60
 
 if [ "${RAVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The sanitizer trees build only the test programs they run.

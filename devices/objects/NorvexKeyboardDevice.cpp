@@ -311,7 +311,11 @@ int CNorvexKeyboardDevice::ReloadProfile() {
 }
 
 void CNorvexKeyboardDevice::RestoreDefaultProfile() {
-    m_profile.LoadSection(DefaultProfilePath().GetData());
+    // The shipped defaults are only read; the user's profile file takes them.
+    if (!m_profile.LoadDefaultSection()) {
+        ReportFailure(kNoticeProfileSaveFailed, "defaults not restored: " + m_profile.LastError());
+        return;
+    }
     m_assignments = m_profile.GetKeyList();
     ApplyProfile();
     m_system = m_profile.GetSystemStages();

@@ -95,5 +95,28 @@ TEST_F(CliListTest, HelpListsEveryCommandOfTheTable) {
     EXPECT_EQ(Run({"help"}).code, kExitOk);
 }
 
+TEST_F(CliListTest, EveryCommandsHelpIsItsOwn) {
+    std::vector<std::vector<std::string>> lines;
+    for (const CliCommand& command : Commands()) {
+        lines.push_back({command.name, "--help"});
+        lines.push_back({"--virtual", "keyboard", command.name, "-h"});
+    }
+    lines.push_back({"light", "get", "--help"});
+    lines.push_back({"light", "set", "--mode", "4", "--help"});
+    lines.push_back({"light", "modes", "-h"});
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        const std::string name = line[0] == "--virtual" ? line[2] : line[0];
+        const Output o = Run(line);
+        EXPECT_EQ(o.code, kExitOk);
+        EXPECT_EQ(o.out.rfind("usage: ravo-tkl-cli " + name, 0), 0u) << o.out;
+        EXPECT_EQ(o.out.find("commands:"), std::string::npos) << o.out;  // not the general one
+        EXPECT_TRUE(o.err.empty()) << o.err;
+    }
+    const Output light = Run({"light", "get", "--help"});
+    for (const char* option : {"--record", "--mode", "--brightness", "--direction", "modes"})
+        EXPECT_NE(light.out.find(option), std::string::npos) << option;
+}
+
 }  // namespace
 }  // namespace ravo::cli

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -51,13 +53,44 @@ TEST_F(KeyboardCliProcessTest, LightSetInOneRunIsWhatLightGetReadsInTheNext) {
 
     const CliRun get = RunCli({"light", "get"}, "keyboard");
     ASSERT_EQ(get.code, 0) << get.err;
-    EXPECT_NE(get.out.find("mode: 4\n"), std::string::npos) << get.out;
+    EXPECT_NE(get.out.find("mode: 4 (spectrum)\n"), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("brightness: 3\n"), std::string::npos) << get.out;
 
     // The same keyboard through its receiver.
     const CliRun receiver = RunCli({"light", "get"}, "keyboard-receiver");
     ASSERT_EQ(receiver.code, 0) << receiver.err;
-    EXPECT_NE(receiver.out.find("mode: 4\n"), std::string::npos) << receiver.out;
+    EXPECT_NE(receiver.out.find("mode: 4 (spectrum)\n"), std::string::npos) << receiver.out;
+}
+
+// The keyboard keeps the on-board profile it is on; the write goes to that profile's record.
+TEST_F(KeyboardCliProcessTest, LightSetLeavesTheActiveOnBoardProfileAlone) {
+    const CliRun first = RunCli({"light", "set", "--record", "2", "--mode", "static"}, "keyboard");
+    ASSERT_EQ(first.code, 0) << first.err;
+    // Switch the keyboard to on-board profile 2 the way its own key would, in the state file.
+    QFile state(StateFile());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    QJsonDocument doc = QJsonDocument::fromJson(state.readAll());
+    state.close();
+    ASSERT_TRUE(doc.isObject());
+    QJsonObject root = doc.object();
+    QByteArray light = QByteArray::fromHex(root.value("lightMemory").toString().toLatin1());
+    ASSERT_GT(light.size(), 60);
+    light[0] = 2;
+    root["lightMemory"] = QString::fromLatin1(light.toHex());
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    state.write(QJsonDocument(root).toJson());
+    state.close();
+
+    const CliRun set = RunCli({"light", "set", "--brightness", "1"}, "keyboard");
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_NE(set.out.find("wrote light record 2; the active on-board profile stays 2\n"),
+              std::string::npos)
+        << set.out;
+    const CliRun info = RunCli({"info"}, "keyboard");
+    EXPECT_NE(info.out.find("active on-board profile: 2\n"), std::string::npos) << info.out;
+    const CliRun get = RunCli({"light", "get"}, "keyboard");
+    EXPECT_NE(get.out.find("record: 2 (active)\n"), std::string::npos) << get.out;
+    EXPECT_NE(get.out.find("mode: 6 (static)\nbrightness: 1\n"), std::string::npos) << get.out;
 }
 
 TEST_F(KeyboardCliProcessTest, InfoAndKeysOnAFreshKeyboard) {
@@ -78,14 +111,17 @@ TEST_F(KeyboardCliProcessTest, DamagedStateFileGivesTheFactoryKeyboard) {
     file.close();
     const CliRun get = RunCli({"light", "get"}, "keyboard");
     ASSERT_EQ(get.code, 0) << get.err;
-    EXPECT_NE(get.out.find("mode: 1\n"), std::string::npos) << get.out;
+    EXPECT_NE(get.out.find("mode: 1 (column_wave)\n"), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("brightness: 4\n"), std::string::npos) << get.out;
 }
 
 TEST_F(KeyboardCliProcessTest, BadArgumentsExitWithAUsageError) {
-    const CliRun run = RunCli({"light", "set", "--brightness", "9"}, "keyboard");
-    EXPECT_EQ(run.code, 2);
-    EXPECT_NE(run.err.find("--brightness"), std::string::npos) << run.err;
+    for (const QStringList& args : {QStringList{"light", "set", "--brightness", "9"},
+                                    QStringList{"light", "set", "--mode", "99"}}) {
+        const CliRun run = RunCli(args, "keyboard");
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find(args[2].toStdString()), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

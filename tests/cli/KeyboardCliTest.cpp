@@ -4,11 +4,16 @@
 #include "cli/KeyboardConnection.h"
 
 #include "device/hid/HidBus.h"
+#include "profile/DataFolders.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace ravo::cli {
@@ -74,28 +79,123 @@ TEST_F(KeyboardCliTest, InfoShowsTheKeyboardsBlockAndState) {
     EXPECT_NE(o.out.find("information block: 01 03 00 00 00 7E 20"), std::string::npos);
 }
 
-TEST_F(KeyboardCliTest, LightSetWritesRecordZeroAndLightGetReadsItBack) {
+TEST_F(KeyboardCliTest, LightSetWritesTheActiveRecordAndKeepsTheActiveProfile) {
     Plug();
     firmware->Memory().Edit([](virt::VirtualKeyboardState& s) { s.lightMemory[0] = 3; });
-    Output o = Run(&RunLight, {"set", "--mode", "4", "--brightness=3", "--speed", "1", "--color",
-                               "#10a0FF", "--multicolor", "1", "--direction", "2"});
+    const auto before = firmware->Memory().Snapshot();
+    Output o = Run(&RunLight, {"set", "--mode", "spectrum", "--brightness=3", "--speed", "1",
+                               "--color", "#10a0FF", "--multicolor", "1", "--direction", "0"});
     ASSERT_EQ(o.code, kExitOk) << o.err;
-    const auto s = firmware->Memory().Snapshot();
-    EXPECT_EQ(s.lightMemory[0], 0);
-    EXPECT_EQ(s.lightMemory[1], 4);
-    EXPECT_EQ(s.lightMemory[2], 3);
-    EXPECT_EQ(s.lightMemory[3], 3);  // speed 1, counted in reverse
-    EXPECT_EQ(s.lightMemory[4], 2);
-    EXPECT_EQ(s.lightMemory[5], 1);
-    EXPECT_EQ(s.lightMemory[6], 0x10);
-    EXPECT_EQ(s.lightMemory[7], 0xA0);
-    EXPECT_EQ(s.lightMemory[8], 0xFF);
+    auto s = firmware->Memory().Snapshot();
+    EXPECT_EQ(s.ActiveRecord(), 3);
+    const uint8_t* r = s.Record(3);
+    const uint8_t expected[] = {4, 3, 3 /* speed 1, counted in reverse */, 0, 1, 0x10, 0xA0, 0xFF};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), r + 1));
+    // Record 3's byte 0 is record 2's last byte; nothing outside record 3's own bytes changed.
+    for (size_t i = 0; i < s.lightMemory.size(); ++i) {
+        if (i < 3 * 25 + 1 || i > 3 * 25 + 25) {
+            EXPECT_EQ(s.lightMemory[i], before.lightMemory[i]) << "byte " << i;
+        }
+    }
+    EXPECT_NE(o.out.find("wrote light record 3; the active on-board profile stays 3\n"),
+              std::string::npos)
+        << o.out;
 
     o = Run(&RunLight, {"get"});
     ASSERT_EQ(o.code, kExitOk) << o.err;
-    for (const char* line : {"record: 0\n", "mode: 4\n", "brightness: 3\n", "speed: 1\n",
-                             "direction: 2\n", "multicolor: 1\n", "color: 10A0FF\n"})
+    for (const char* line : {"record: 3 (active)\n", "mode: 4 (spectrum)\n", "brightness: 3\n",
+                             "speed: 1\n", "direction: 0\n", "multicolor: 1\n", "color: 10A0FF\n"})
         EXPECT_NE(o.out.find(line), std::string::npos) << line << " in\n" << o.out;
+
+    // Another record only when asked for, and still no switch.
+    o = Run(&RunLight, {"set", "--record", "5", "--mode", "6"});
+    ASSERT_EQ(o.code, kExitOk) << o.err;
+    const auto after = firmware->Memory().Snapshot();
+    EXPECT_EQ(after.ActiveRecord(), 3);
+    EXPECT_EQ(after.lightMemory[5 * 25 + 1], 6);
+    EXPECT_EQ(after.lightMemory[5 * 25], s.lightMemory[5 * 25]);  // record 4's custom group
+    EXPECT_EQ(after.lightMemory[3 * 25 + 1], 4);
+    o = Run(&RunLight, {"get", "--record", "5"});
+    EXPECT_NE(o.out.find("record: 5\nactive on-board profile: 3\nmode: 6 (static)\n"),
+              std::string::npos)
+        << o.out;
+}
+
+TEST_F(KeyboardCliTest, ActiveProfileWithoutARecordNeedsAnExplicitOne) {
+    Plug();
+    firmware->Memory().Edit([](virt::VirtualKeyboardState& s) { s.lightMemory[0] = 200; });
+    firmware->ClearRequests();
+    Output o = Run(&RunLight, {"set", "--mode", "4"});
+    EXPECT_EQ(o.code, kExitDeviceError);
+    EXPECT_NE(o.err.find("on-board profile 200"), std::string::npos) << o.err;
+    for (const auto& request : firmware->Requests())
+        EXPECT_NE(request.report[3], 0x06);  // nothing written
+    o = Run(&RunLight, {"set", "--record", "0", "--mode", "4"});
+    ASSERT_EQ(o.code, kExitOk) << o.err;
+    const auto s = firmware->Memory().Snapshot();
+    EXPECT_EQ(s.lightMemory[0], 200);
+    EXPECT_EQ(s.lightMemory[1], 4);
+}
+
+// Modes are chosen as the mode list names them and sent as the keyboard's code for them.
+TEST_F(KeyboardCliTest, ModesComeFromTheModeList) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile list(folder.path() + "/default_light.json");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(R"({ "DefaultLightName" : [ [
+        { "LightName" : "light_mode_user", "visible" : false, "value" : 0 },
+        { "LightName" : "light_mode_column_wave", "visible" : true, "value" : 101 },
+        { "LightName" : "light_mode_hidden", "visible" : false, "value" : 102 },
+        { "LightName" : "light_mode_static", "visible" : true, "value" : 103 },
+        { "LightName" : "light_mode_too_big", "visible" : true, "value" : 300 } ] ] })");
+    list.close();
+    SetProgramDataFolder(folder.path());
+    struct Case {
+        std::string mode;
+        int code;  // -1: refused
+    };
+    const Case cases[] = {
+        {"1", 101},
+        {"column_wave", 101},
+        {"LIGHT_MODE_STATIC", 103},
+        {"3", 103},
+        {"0", -1},
+        {"user", -1},
+        {"2", -1},
+        {"hidden", -1},
+        {"4", -1},
+        {"5", -1},
+        {"99", -1},
+        {"101", -1},
+        {"static ", -1},
+        {"", -1},
+    };
+    Plug();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        firmware->Memory().Edit([](virt::VirtualKeyboardState& s) { s.lightMemory[1] = 7; });
+        const Output o = Run(&RunLight, {"set", "--mode", c.mode});
+        EXPECT_EQ(o.code, c.code < 0 ? kExitUsage : kExitOk) << o.err;
+        EXPECT_EQ(firmware->Memory().Snapshot().lightMemory[1], c.code < 0 ? 7 : c.code);
+    }
+    ASSERT_EQ(Run(&RunLight, {"set", "--mode", "column_wave"}).code, kExitOk);
+    Output o = Run(&RunLight, {"get"});
+    EXPECT_NE(o.out.find("mode: 1 (column_wave)\n"), std::string::npos) << o.out;
+    firmware->Memory().Edit([](virt::VirtualKeyboardState& s) { s.lightMemory[1] = 99; });
+    o = Run(&RunLight, {"get"});
+    EXPECT_NE(o.out.find("mode: unknown (keyboard code 99)\n"), std::string::npos) << o.out;
+
+    o = Run(&RunLight, {"modes"});
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out, "number  name\n1       column_wave\n3       static\n");
+
+    SetProgramDataFolder(folder.path() + "/nothing");
+    o = Run(&RunLight, {"set", "--mode", "1"});
+    EXPECT_EQ(o.code, kExitUsage);
+    EXPECT_NE(o.err.find("mode list"), std::string::npos) << o.err;
+    EXPECT_EQ(Run(&RunLight, {"modes"}).code, kExitDeviceError);
+    SetProgramDataFolder({});
 }
 
 TEST_F(KeyboardCliTest, LightSetKeepsWhatItIsNotTold) {
@@ -114,14 +214,29 @@ TEST_F(KeyboardCliTest, BadArgumentsAreUsageErrorsAndSendNothing) {
         {},
         {"put"},
         {"get", "extra"},
+        {"get", "--mode", "4"},
+        {"get", "--record", "16"},
+        {"modes", "extra"},
         {"set"},
+        {"set", "--record", "1"},
+        {"set", "--record", "16", "--mode", "4"},
+        {"set", "--record", "-1", "--mode", "4"},
         {"set", "--brightness", "5"},
         {"set", "--speed", "-1"},
+        {"set", "--speed", "5"},
         {"set", "--mode", "256"},
+        {"set", "--mode", "99"},
+        {"set", "--mode", "31"},
+        {"set", "--mode", "0"},   // not offered
+        {"set", "--mode", "19"},  // not offered
         {"set", "--mode", "4x"},
+        {"set", "--mode", "no_such_mode"},
+        {"set", "--direction", "2"},
+        {"set", "--direction", "255"},
         {"set", "--multicolor", "2"},
         {"set", "--color", "GG0000"},
         {"set", "--color", "12345"},
+        {"set", "--color", "1234567"},
         {"set", "--bogus", "1"},
         {"set", "--mode"},
     };

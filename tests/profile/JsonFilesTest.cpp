@@ -83,6 +83,42 @@ TEST_F(JsonFilesTest, ReadingAcceptsCommentsAndRejectsBrokenText) {
     }
 }
 
+// The styled writer cuts a member name at a NUL byte: "KeyList\0" would be saved as a second
+// "KeyList" and read back in place of the real one.
+TEST_F(JsonFilesTest, MemberNamesWithNulBytesAreRefused) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"{ \"KeyList\0\" : [] }"s, false},
+        {"{ \"Key\\u0000List\" : 1 }"s, false},
+        {"{ \"Device\" : [ { \"LightInfo\" : { \"Red\0\" : 1 } } ] }"s, false},
+        {"[ { \"a\" : [ { \"\0\" : null } ] } ]"s, false},
+        {"{ \"text\" : \"a\0b\", \"escaped\" : \"\\u0000\" }"s, true},  // values keep every byte
+        {"{ \"\" : 1 }"s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const Json::Value parsed = ParseJsonText(c.text);
+        EXPECT_EQ(!parsed.isNull(), c.parses);
+        if (c.parses) {
+            ASSERT_TRUE(WriteJsonFile(parsed, Path("nul.json")));
+            EXPECT_EQ(LoadJsonFile(Path("nul.json")), parsed);
+        }
+    }
+
+    ASSERT_TRUE(WriteAll(Path("kept.json"), "{}"));
+    Json::Value value(Json::objectValue);
+    value["KeyList"] = 1;
+    value["KeyList\0"s] = 2;
+    QString error;
+    EXPECT_FALSE(WriteJsonFile(value, Path("kept.json"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadAll(Path("kept.json")), QByteArray("{}"));
+}
+
 TEST_F(JsonFilesTest, DeepNestingIsRefusedWithoutException) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     ASSERT_TRUE(WriteAll(Path("deep.json"), QByteArray::fromStdString(deep)));

@@ -3,6 +3,8 @@
 
 #include "tests/profile/ProfileFixture.h"
 
+#include <functional>
+
 namespace ravo {
 namespace {
 
@@ -30,6 +32,36 @@ TEST_F(KeyboardProfiledataTest, LightInfoReadsFlagsAsBooleansAndWritesIntegers) 
               Parse(R"({ "SelectItem" : 20, "Light" : 3, "Speed" : 1, "Fx" : 0, "MultiColor" : 1,
                   "Red" : 2, "Green" : 2, "Blue" : 3, "ZZCCLedMode" : 4, "CustomGroup" : 2,
                   "OldLedmode" : 9 })"));
+}
+
+// The device may report any byte as the multicolour flag; the file holds only 0 or 1.
+TEST_F(KeyboardProfiledataTest, MultiColorIsWrittenAsZeroOrOne) {
+    struct Case {
+        const char* name;
+        std::function<void(CKeyboardProfiledata&)> set;
+        int written;
+    };
+    auto withFlag = [](uint8_t flag) {
+        LightSettings s;
+        s.multiColor = flag;
+        return s;
+    };
+    const Case cases[] = {
+        {"record 5", [&](auto& d) { d.SetLightInfo(withFlag(5)); }, 1},
+        {"record 255", [&](auto& d) { d.SetLightInfo(withFlag(255)); }, 1},
+        {"record 1", [&](auto& d) { d.SetLightInfo(withFlag(1)); }, 1},
+        {"record 0", [&](auto& d) { d.SetLightInfo(withFlag(0)); }, 0},
+        {"words 8", [](auto& d) { d.SetLightInfo(0, 0x08, 0, 0); }, 1},
+        {"words 0x80", [](auto& d) { d.SetLightInfo(0x04030201, 0x07060580, 0, 0); }, 1},
+        {"words 0", [](auto& d) { d.SetLightInfo(0x01010101, 0x01010100, 0, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSection("{}");
+        c.set(m_data);
+        EXPECT_EQ(Saved()["LightInfo"]["MultiColor"], c.written);
+        EXPECT_EQ(m_data.GetLightInfo().multiColor, c.written);
+    }
 }
 
 TEST_F(KeyboardProfiledataTest, LightInfoWordsMapToBytes) {

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace ravo {
@@ -33,6 +36,20 @@ protected:
     QString Path(const QString& name) const { return m_dir.path() + "/" + name; }
     Json::Value DefaultSection() const { return Parse(kDefaultProfile)["Device"][0]; }
     Json::Value FileOnDisk(const QString& name) const { return LoadJsonFile(Path(name)); }
+    // The copies kept of a damaged file, oldest first.
+    QList<QByteArray> KeptCopies(const QString& name) const {
+        QList<QByteArray> copies;
+        const QStringList names =
+            QDir(m_dir.path())
+                .entryList({name + ".unreadable*"}, QDir::Files, QDir::Time | QDir::Reversed);
+        for (const QString& copy : names)
+            copies.append(ReadAll(Path(copy)));
+        return copies;
+    }
+    void RemoveKeptCopies(const QString& name) {
+        for (const QString& copy : QDir(m_dir.path()).entryList({name + ".unreadable*"}))
+            QFile::remove(Path(copy));
+    }
 
     QTemporaryDir m_dir;
     CKeyboardProfiledata m_data;
@@ -107,12 +124,12 @@ TEST_F(ProfileSectionTest, UnusableFilesAreReplacedFromDefaultAndKept) {
     for (const char* shape : shapes) {
         SCOPED_TRACE(shape);
         ASSERT_TRUE(WriteAll(Path("profile.Json"), shape));
-        QFile::remove(Path("profile.Json.unreadable"));
+        RemoveKeptCopies("profile.Json");
         EXPECT_EQ(m_data.LoadSection(Path("profile.Json")), DefaultSection());
         Json::Value expected;
         expected["Device"][0] = DefaultSection();
         EXPECT_EQ(FileOnDisk("profile.Json"), expected);
-        EXPECT_EQ(ReadAll(Path("profile.Json.unreadable")), QByteArray(shape));
+        EXPECT_EQ(KeptCopies("profile.Json"), QList<QByteArray>{QByteArray(shape)});
         // Every getter copes with what it got.
         m_data.GetLightInfo();
         m_data.GetAudioLightInfo();
@@ -172,7 +189,115 @@ TEST_F(ProfileSectionTest, SaveOverUnparsableFileStartsAfreshAndKeepsCopy) {
     ASSERT_TRUE(WriteAll(Path("other.Json"), "{ broken"));
     ASSERT_TRUE(m_data.SaveSectionTo(Parse(R"({ "a" : 1 })"), Path("other.Json")));
     EXPECT_EQ(FileOnDisk("other.Json"), Parse(R"({ "Device" : [ { "a" : 1 } ] })"));
-    EXPECT_EQ(ReadAll(Path("other.Json.unreadable")), QByteArray("{ broken"));
+    EXPECT_EQ(KeptCopies("other.Json"), QList<QByteArray>{QByteArray("{ broken")});
+}
+
+TEST_F(ProfileSectionTest, EachDamagedFileKeepsACopyOfItsOwn) {
+    const QByteArray damaged[] = {"{ first", "[ \"second\"", "third }"};
+    for (const QByteArray& bytes : damaged) {
+        ASSERT_TRUE(WriteAll(Path("profile.Json"), bytes));
+        EXPECT_EQ(m_data.LoadSection(Path("profile.Json")), DefaultSection());
+    }
+    ASSERT_TRUE(WriteAll(Path("profile.Json"), "{ fourth"));
+    EXPECT_TRUE(m_data.SaveProfile()) << m_data.LastError().toStdString();
+    QList<QByteArray> kept = KeptCopies("profile.Json");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (QList<QByteArray>{"[ \"second\"", "third }", "{ first", "{ fourth"}));
+}
+
+TEST_F(ProfileSectionTest, DamagedFileWhoseCopyFailsIsNeverReplaced) {
+    // Larger than the file size limit below, while the replacement would fit.
+    const QByteArray damaged = "{ \"Device\" : " + QByteArray(8192, '[');
+    struct Case {
+        const char* name;
+        std::function<bool(CKeyboardProfiledata&)> run;  // true when it reported success
+    };
+    const QString profile = Path("profile.Json");
+    const Case cases[] = {
+        {"load",
+         [&](CKeyboardProfiledata& d) {
+             d.LoadSection(profile);
+             return d.LastError().isEmpty();
+         }},
+        {"save", [](CKeyboardProfiledata& d) { return d.SaveProfile(); }},
+        {"save elsewhere",
+         [&](CKeyboardProfiledata& d) { return d.SaveSectionTo(DefaultSection(), profile); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteAll(profile, damaged));
+        RemoveKeptCopies("profile.Json");
+        bool succeeded = true;
+        {
+            test::FileSizeLimit limit(4096);
+            succeeded = c.run(m_data);
+        }
+        EXPECT_FALSE(succeeded);
+        EXPECT_FALSE(m_data.LastError().isEmpty());
+        EXPECT_EQ(ReadAll(profile), damaged);
+        EXPECT_TRUE(KeptCopies("profile.Json").isEmpty());  // no cut copy left behind
+    }
+    // With room for the copy the file is kept and replaced.
+    EXPECT_EQ(m_data.LoadSection(profile), DefaultSection());
+    EXPECT_EQ(KeptCopies("profile.Json"), QList<QByteArray>{damaged});
+}
+
+// Restoring the defaults reads the shipped file and writes only the user's profile file, also
+// when the defaults are damaged or lack this device's section.
+TEST_F(ProfileSectionTest, DefaultFileIsOnlyEverRead) {
+    QTemporaryDir shipped;
+    ASSERT_TRUE(shipped.isValid());
+    const QString defaults = shipped.path() + "/keyboard.Json";
+    // Every file of the folder with its bytes, as one text.
+    auto snapshot = [&] {
+        QStringList entries;
+        for (const QFileInfo& f :
+             QDir(shipped.path())
+                 .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            entries << f.fileName() + "=" + QString::fromLatin1(ReadAll(f.filePath()).toHex());
+        return entries.join('\n').toStdString();
+    };
+    struct Case {
+        const char* name;
+        const char* defaults;  // nullptr: no file
+        bool restores;
+    };
+    const Case cases[] = {
+        {"intact", kDefaultProfile, true},
+        {"no section", R"({ "profilename" : "shipped" })", false},
+        {"null section", R"({ "Device" : [ null ] })", false},
+        {"damaged", "{ \"Device\" : [", false},
+        {"wrong shape", R"({ "Device" : [ { "KeyList" : 5 } ] })", false},
+        {"missing", nullptr, false},
+    };
+    const Json::Value mine = Parse(R"({ "LightInfo" : { "Red" : 7 } })");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MakeWritableFolder(shipped.path());
+        QFile::remove(defaults);
+        if (c.defaults) {
+            ASSERT_TRUE(WriteAll(defaults, c.defaults));
+        }
+        test::MakeReadOnlyFolder(shipped.path());
+        const std::string before = snapshot();
+        m_data.SetDefaultPath(defaults);
+        ASSERT_TRUE(m_data.SaveSectionTo(mine, Path("profile.Json")));
+        m_data.LoadSection(Path("profile.Json"));
+
+        EXPECT_EQ(m_data.LoadDefaultSection(), c.restores);
+        EXPECT_EQ(m_data.LastError().isEmpty(), c.restores);
+        EXPECT_EQ(m_data.CurrentSection(), c.restores ? DefaultSection() : mine);
+        ASSERT_TRUE(m_data.SaveProfile());
+        EXPECT_EQ(FileOnDisk("profile.Json")["Device"][0], c.restores ? DefaultSection() : mine);
+
+        // Neither loading nor saving the default file itself writes it.
+        m_data.LoadSection(defaults);
+        m_data.LoadSecondSection(defaults);
+        EXPECT_FALSE(m_data.SaveSectionTo(mine, defaults));
+        EXPECT_FALSE(m_data.SaveSectionTo(mine, shipped.path() + "/./keyboard.Json"));
+        EXPECT_EQ(snapshot(), before);
+    }
+    test::MakeWritableFolder(shipped.path());
 }
 
 TEST_F(ProfileSectionTest, SecondSectionIsSeparate) {

@@ -9,12 +9,14 @@
 #include "devices/objects/DeviceNotices.h"
 #include "devices/objects/KeyboardLighting.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "tests/devices/objects/CabledKeyboardFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -444,6 +446,81 @@ TEST_F(KeyboardDeviceTest, ReadingTheLightRecordLiftsASuspendedLightOutput) {
     device->Link().SetLightingSync(true);
     device->ReadLightRecord();
     EXPECT_FALSE(device->Link().LightingSync());
+}
+
+// Restoring the defaults gives the user's profile file the shipped keyboard defaults and writes
+// nothing into the shipped folder; defaults that cannot be used leave the user's file alone.
+TEST_F(KeyboardDeviceTest, RestoringDefaultsWritesOnlyTheUserProfile) {
+    QTemporaryDir shipped;
+    ASSERT_TRUE(shipped.isValid());
+    const QString source = ProgramDataFolder();
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source + name, shipped.path() + "/" + name)) << name.toStdString();
+    const QString defaults = shipped.path() + "/keyboard.Json";
+    QFile intactFile(defaults);
+    ASSERT_TRUE(intactFile.open(QIODevice::ReadOnly));
+    const QByteArray intact = intactFile.readAll();
+    intactFile.close();
+    auto setReadOnly = [&](bool readOnly) {
+        for (const QString& name : QDir(shipped.path()).entryList(QDir::Files))
+            QFile::setPermissions(shipped.path() + "/" + name,
+                                  readOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+                                           : QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(shipped.path(),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                  QFile::ExeOther |
+                                  (readOnly ? QFile::Permissions() : QFile::WriteOwner));
+    };
+    // Every file of the folder with its bytes, as one text.
+    auto snapshot = [&] {
+        QStringList entries;
+        for (const QFileInfo& f :
+             QDir(shipped.path())
+                 .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFile file(f.filePath());
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : "?";
+            entries << f.fileName() + "=" + QString::fromLatin1(bytes.toHex());
+        }
+        return entries.join('\n').toStdString();
+    };
+    struct Case {
+        const char* name;
+        QByteArray defaults;
+        int redAfterRestore;  // the user chose 0x5A; the shipped defaults have 255
+    };
+    const Case cases[] = {
+        {"intact", intact, 255},
+        {"damaged", "{ \"Device\" : [", 0x5A},
+        {"no keyboard section", R"({ "Device" : [] })", 0x5A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setReadOnly(false);
+        QFile file(defaults);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.defaults);
+        file.close();
+        setReadOnly(true);
+        SetProgramDataFolder(shipped.path());
+        if (plugged)
+            bus->Unplug(plugged);
+        device.reset();
+        Attach();
+        device->ReloadProfile();
+        const QString profile = device->GetProfilePath().GetData();
+        LightSettings light = device->GetLightSettings();
+        light.red = 0x5A;
+        device->SetLightSettings(light);
+        device->SaveProfile();
+        ASSERT_EQ(LoadJsonFile(profile)["Device"][0]["LightInfo"]["Red"], 0x5A);
+        const std::string before = snapshot();
+
+        device->RestoreDefaultProfile();
+        EXPECT_EQ(LoadJsonFile(profile)["Device"][0]["LightInfo"]["Red"], c.redAfterRestore);
+        EXPECT_EQ(snapshot(), before);
+    }
+    SetProgramDataFolder({});
+    setReadOnly(false);
 }
 
 }  // namespace
