@@ -79,7 +79,7 @@ for module in ${modules[*]}; do
   insmod /lib/modules/\$module.ko "\$@" || stop "cannot load \$module"
 done
 mount -t configfs configfs /sys/kernel/config || stop "no configfs"
-mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,ro host /host || stop "no host root"
+mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=loose,ro host /host || stop "no host root"
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 job /job || stop "no job folder"
 for fs in dev sys proc; do mount -o rbind /\$fs /host/\$fs; done
 mkdir -p /dev/shm /dev/pts

@@ -77,7 +77,7 @@ timeout --kill-after=10 "$limit" qemu-system-x86_64 \
   -serial "file:$job/console.log" \
   -kernel "${boot[0]}" -initrd "${boot[1]}" \
   -append "console=ttyS0 quiet loglevel=3 panic=-1 ravo.udcs=$udcs" \
-  -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on \
+  -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
   -virtfs "local,path=$job,mount_tag=job,security_model=none" \
   >"$job/qemu.log" 2>&1
 qemu_status=$?
