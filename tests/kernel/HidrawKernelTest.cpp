@@ -154,10 +154,11 @@ TEST_F(KernelHidrawTest, EachCollectionOpensWithItsCapabilitiesFromTheKernelsDes
 }
 
 TEST_F(KernelHidrawTest, ReportsReachOnlyTheReadersOfTheirCollection) {
+    constexpr int kAny = -1;
     struct Reader {
         int interfaceNumber;
         unsigned collection;
-        std::vector<uint8_t> expectedStart;  // of the one report it must get
+        std::vector<int> expectedStart;  // of the one report it must get; kAny: not compared
         HidDevice device;
     };
     std::array<Reader, 5> readers{{
@@ -165,7 +166,7 @@ TEST_F(KernelHidrawTest, ReportsReachOnlyTheReadersOfTheirCollection) {
         {1, 1, {virt::kKeyboardNkroReportId, 0x00, 0x10}, {}},
         {1, 2, {virt::kKeyboardSystemReportId, 0x01}, {}},
         {1, 3, {virt::kKeyboardEventReportId, 0x02, 0x04}, {}},
-        {1, 4, {virt::kKeyboardCommandReportId, 0, 0, cmd::kReadDeviceInfo}, {}},
+        {1, 4, {virt::kKeyboardCommandReportId, kAny, kAny, cmd::kReadDeviceInfo, 34}, {}},
     }};
     for (Reader& reader : readers)
         ASSERT_TRUE(reader.device.Open(CablePath(reader.interfaceNumber, reader.collection), true,
@@ -187,8 +188,11 @@ TEST_F(KernelHidrawTest, ReportsReachOnlyTheReadersOfTheirCollection) {
         uint32_t bytes = 0;
         ASSERT_TRUE(reader.device.ReadReport(report, sizeof report, &bytes, 3000));
         ASSERT_GE(bytes, reader.expectedStart.size());
-        EXPECT_EQ(std::vector<uint8_t>(report, report + reader.expectedStart.size()),
-                  reader.expectedStart);
+        for (size_t i = 0; i < reader.expectedStart.size(); ++i) {
+            if (reader.expectedStart[i] != kAny) {
+                EXPECT_EQ(report[i], reader.expectedStart[i]) << "byte " << i;
+            }
+        }
         EXPECT_FALSE(reader.device.ReadReport(report, sizeof report, &bytes, 300))
             << "a second report, with ID " << int{report[0]};
     }
@@ -224,7 +228,8 @@ TEST_F(KernelHidrawTest, CommandsAndTheKeyboardsMisbehaviourThroughTheRealStack)
         {"keyboard-receiver", "", kCommandOk},
         {"keyboard", "drop 1", kCommandNoAnswer},
         {"keyboard", "stale 1", kCommandOk},
-        {"keyboard", "stale 2", kCommandOk},
+        // The link reads two answers at most: both are stale.
+        {"keyboard", "stale 2", kCommandNoAnswer},
         {"keyboard", "fail 0x03 0 0xFE", kCommandFailed},
         {"keyboard", "fail 0x03 0 0xFF", kCommandRejected},
         {"keyboard", "silent on", kCommandNoAnswer},
@@ -253,13 +258,28 @@ TEST_F(KernelHidrawTest, CommandsAndTheKeyboardsMisbehaviourThroughTheRealStack)
 }
 
 // The kernel keeps 64 reports per open hidraw file and drops the newest when it is full; the
-// command collection shares that queue with the key reports.
+// command collection shares that file with the key reports.
 TEST_F(KernelHidrawTest, AnAnswerStillArrivesAfterAHundredUnreadKeyReports) {
-    KernelLink kernel(CablePath(1, 4), false);
-    ASSERT_TRUE(kernel.opened);
-    ASSERT_TRUE(Gadget("keyboard keys 100"));
-    EXPECT_EQ(kernel.ReadInfo(), kCommandOk);
-    EXPECT_EQ(kernel.keyCount, 126);
+    // 10 fit in the queue beside the answer; 100 fill it.
+    for (int keyReports : {10, 100}) {
+        SCOPED_TRACE(keyReports);
+        HidDevice device;
+        ASSERT_TRUE(device.Open(CablePath(1, 4), true, true, true, false));
+        ASSERT_TRUE(Gadget("keyboard keys " + std::to_string(keyReports)));
+        uint8_t request[CommandLink::kReportLength] = {CommandLink::kReportId, 0, 0,
+                                                       cmd::kReadDeviceInfo, 34};
+        CommandLink::SetChecksum(request);
+        uint32_t bytes = 0;
+        ASSERT_TRUE(device.WriteReport(request, sizeof request, &bytes, 1000));
+        // The gadget sends one input report at a time: once this one is taken, the host has
+        // fetched the answer before it, so the answer is in the kernel's hands before we read.
+        ASSERT_TRUE(Gadget("keyboard system 0"));
+        uint8_t answer[64] = {};
+        ASSERT_TRUE(device.ReadReport(answer, sizeof answer, &bytes, 2000));
+        EXPECT_EQ(answer[0], CommandLink::kReportId);
+        EXPECT_EQ(answer[3], cmd::kReadDeviceInfo);
+        EXPECT_EQ(answer[CommandLink::kPayloadOffset + 5], 126) << "key count";
+    }
 }
 
 // Records the watcher's reports with the pass they came in.

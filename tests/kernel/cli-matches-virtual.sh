@@ -15,7 +15,7 @@ run() {
   local virtual=()
   [ "$side" = virtual ] && virtual=(--virtual keyboard,keyboard-receiver)
   # The virtual keyboard keeps its memory in this state folder from one run to the next.
-  XDG_STATE_HOME=$scratch/$side-state RAVO_TKL_VIRTUAL='' \
+  XDG_STATE_HOME=$scratch/state RAVO_TKL_VIRTUAL='' \
     "$bin/ravo-tkl-cli" "${virtual[@]}" "$@" >"$scratch/out" 2>&1
   echo "exit $?"
   # Node names are the buses' own; list rows come in each bus's listing order.
@@ -27,29 +27,42 @@ run() {
   fi | sed -E 's/#(hidraw[0-9]+|ravovirt_[0-9_]+)#/#NODE#/'
 }
 
-# Runs the command on both sides; $1 is a line the output must hold.
-check() {
-  local must=$1
-  shift
-  run usb "$@" >"$scratch/usb"
-  run virtual "$@" >"$scratch/virtual"
-  if ! diff -u --label "usb: $*" --label "virtual: $*" "$scratch/usb" "$scratch/virtual"; then
+# Each step: a line its output must hold, then the command.
+steps=(
+  '0    keyboard             command  FF1C:0092  \\?\hid#vid_320f&pid_5078&mi_01&col04#NODE#{4d1e55b2-f16f-11cf-88cb-001111000030}'
+  list
+  'key count: 126' info
+  'mode: 1' 'light get'
+  'mode: 4' 'light set --mode 4 --brightness 3 --color 00FF80'
+  'color: 00FF80' 'light get'
+  '0         20 00 29  0' 'keys get'
+)
+
+# The same steps on each bus in turn; the program would take the USB keyboard first, so it is
+# unplugged for the virtual one.
+for side in usb virtual; do
+  if [ "$side" = virtual ]; then
+    "$RAVO_GADGET" ctl keyboard unplug && "$RAVO_GADGET" ctl keyboard-receiver unplug || exit 1
+  fi
+  for ((i = 0; i < ${#steps[@]}; i += 2)); do
+    read -ra command <<<"${steps[i + 1]}"
+    run "$side" "${command[@]}" >"$scratch/$side.$i"
+  done
+done
+"$RAVO_GADGET" ctl keyboard plug && "$RAVO_GADGET" ctl keyboard-receiver plug || exit 1
+
+for ((i = 0; i < ${#steps[@]}; i += 2)); do
+  must=${steps[i]}
+  what=${steps[i + 1]}
+  if ! diff -u --label "usb: $what" --label "virtual: $what" "$scratch/usb.$i" "$scratch/virtual.$i"; then
     failures=$((failures + 1))
-  elif ! grep -qxF -- "$must" "$scratch/usb" || ! grep -qx 'exit 0' "$scratch/usb"; then
-    echo "FAILED $*: no \"$must\" or not exit 0:"
-    cat "$scratch/usb"
+  elif ! grep -qxF -- "$must" "$scratch/usb.$i" || ! grep -qx 'exit 0' "$scratch/usb.$i"; then
+    echo "FAILED $what: no \"$must\" or not exit 0:"
+    cat "$scratch/usb.$i"
     failures=$((failures + 1))
   else
-    echo "same: $*"
+    echo "same: $what"
   fi
-}
-
-row0='0    keyboard             command  FF1C:0092  \\?\hid#vid_320f&pid_5078&mi_01&col04#NODE#{4d1e55b2-f16f-11cf-88cb-001111000030}'
-check "$row0" list
-check 'key count: 126' info
-check 'mode: 1' light get
-check 'mode: 4' light set --mode 4 --brightness 3 --color 00FF80
-check 'color: 00FF80' light get
-check '0         20 00 29  0' keys get
+done
 
 [ $failures -eq 0 ] || { echo "$failures commands differ"; exit 1; }
