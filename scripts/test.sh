@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite on a normal build,
-# then the tests labelled "asan" under AddressSanitizer+UndefinedBehaviorSanitizer and the
-# tests labelled "threads" under ThreadSanitizer.
+# Installs what is missing, builds, and runs every test: the whole suite on a normal build
+# (the tests labelled "kernel" on their own, in the test VM), then the tests labelled "asan"
+# under AddressSanitizer+UndefinedBehaviorSanitizer and the tests labelled "threads" under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,7 +14,11 @@ labelled_tests() {
 }
 
 bash scripts/build.sh default
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE kernel
+# The real kernel's HID stack with the keyboard as a USB gadget, in a VM of its own (one boot).
+if [ "${RAVO_SKIP_KERNEL_VM:-0}" != 1 ]; then
+  ctest --test-dir build --output-on-failure -L kernel
+fi
 
 if [ "${RAVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The sanitizer trees build only the test programs they run.

@@ -19,8 +19,15 @@ modules=(usb-common usbcore udc-core configfs libcomposite usb_f_hid dummy_hcd
 kernel_dir=$(find "$cache" -maxdepth 1 -type d -name 'kernel-*' | sort | tail -n 1)
 if [ -z "$kernel_dir" ]; then
   # The metapackage names the current kernel package.
-  package=$(apt-cache depends linux-image-amd64 2>/dev/null |
-    sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -n 1)
+  current_kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null |
+      sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -n 1
+  }
+  package=$(current_kernel_package)
+  if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq >/dev/null 2>&1 || true
+    package=$(current_kernel_package)
+  fi
   if [ -z "$package" ]; then
     echo "build-initramfs: no linux-image-amd64 in the package lists (apt-get update?)" >&2
     exit 1

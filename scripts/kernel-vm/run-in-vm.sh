@@ -5,10 +5,11 @@
 # command's output and exits with its status (125: the VM itself failed).
 #
 #   run-in-vm.sh [--devices keyboard,keyboard-receiver] [--timeout SECONDS]
-#                [--env NAME=VALUE]... [--gadget PATH] [--] COMMAND [ARG...]
+#                [--env NAME=VALUE]... [--gadget PATH] [--out DIR] [--] COMMAND [ARG...]
 #
 # Inside, RAVO_GADGET names the runner and RAVO_GADGET_SOCKET its control socket, through
-# which the command plugs, unplugs and upsets the devices ("$RAVO_GADGET" ctl help).
+# which the command plugs, unplugs and upsets the devices ("$RAVO_GADGET" ctl help). Files the
+# command leaves in $RAVO_VM_OUT are copied to DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -17,12 +18,14 @@ devices=""
 limit=240
 gadget=${RAVO_GADGET:-$repo/build/bin/ravo-gadget}
 envs=()
+out=""
 while [ $# -gt 0 ]; do
   case $1 in
     --devices) devices=$2; shift 2 ;;
     --timeout) limit=$2; shift 2 ;;
     --env) envs+=("$2"); shift 2 ;;
     --gadget) gadget=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "run-in-vm: unknown option $1" >&2; exit 125 ;;
     *) break ;;
@@ -46,6 +49,7 @@ mapfile -t boot < <(bash "$here/build-initramfs.sh")
 
 job=$(mktemp -d "${TMPDIR:-/tmp}/ravo-vm.XXXXXX")
 trap 'rm -rf "$job"' EXIT
+mkdir "$job/out"
 udcs=$(awk -F, '{ n = 0; for (i = 1; i <= NF; ++i) if ($i != "") ++n; print (n > 0 ? n : 1) }' \
   <<<"$devices")
 
@@ -56,6 +60,7 @@ udcs=$(awk -F, '{ n = 0; for (i = 1; i <= NF; ++i) if ($i != "") ++n; print (n >
   echo 'export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8'
   echo 'export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/runtime'
   echo 'mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"'
+  echo 'export RAVO_VM_OUT=$job/out'
   for assignment in "${envs[@]}"; do
     printf 'export %q\n' "$assignment"
   done
@@ -85,6 +90,9 @@ set -e
 elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 
 [ -f "$job/output" ] && cat "$job/output"
+if [ -n "$out" ]; then
+  mkdir -p "$out" && cp -r "$job/out/." "$out/"
+fi
 if [ ! -s "$job/status" ]; then
   echo "run-in-vm: the VM ended without a result after ${elapsed}s (qemu status $qemu_status)" >&2
   for log in qemu.log console.log gadget.log; do
