@@ -293,6 +293,26 @@ TEST_F(KernelHidrawTest, AnAnswerStillArrivesAfterAHundredUnreadKeyReports) {
     }
 }
 
+size_t RequestCount(const std::string& device) {
+    std::string reply;
+    EXPECT_TRUE(Gadget(device + " requests", &reply));
+    const auto words = Words(reply);
+    return words.empty() ? 0 : std::stoul(words[0]);
+}
+
+TEST_F(KernelHidrawTest, AKeyboardPulledOutMidTransferFailsItAndIsGone) {
+    KernelLink kernel(CablePath(1, 4), false);
+    ASSERT_TRUE(kernel.opened);
+    const size_t before = RequestCount("keyboard");
+    // The cable is pulled as the third chunk of the macro image arrives.
+    ASSERT_TRUE(Gadget("keyboard vanish 0x15 2"));
+    const std::vector<uint8_t> image(300, 1);
+    EXPECT_LT(WriteMacroImage(kernel.link, image), kCommandOk);
+    EXPECT_EQ(RequestCount("keyboard") - before, 3u);
+    EXPECT_LT(BeginSettings(kernel.link), kCommandOk);
+    EXPECT_EQ(HostNodes("keyboard"), std::vector<std::string>{});
+}
+
 // Records the watcher's reports with the pass they came in.
 class RecordingSink : public DeviceWatcherSink {
 public:
