@@ -165,6 +165,13 @@ void GadgetDevice::OnReadable(int fd) {
         m_firmware->OnOutputReport(*this, index, bytes);
 }
 
+void GadgetDevice::OnNodeError(int fd) {
+    if (std::find(m_nodes.begin(), m_nodes.end(), fd) == m_nodes.end())
+        return;
+    std::fprintf(stderr, "ravo-gadget: %s: a device node failed; unplugging\n", m_name.c_str());
+    RequestUnplug();
+}
+
 bool GadgetDevice::SendInput(size_t interfaceNumber, std::span<const uint8_t> report,
                              std::string* error) {
     auto fail = [&](const std::string& why) {

@@ -50,6 +50,8 @@ public:
     // The nodes to wait on for output reports, and what to do when one is readable.
     void AppendPollFds(std::vector<pollfd>& fds) const;
     void OnReadable(int fd);
+    // A node reports an error: asks to be unplugged (once).
+    void OnNodeError(int fd);
 
     // Sends one input report on USB interface `interfaceNumber` as given (report ID first
     // where the interface's reports have IDs). False when the device is unplugged or silent,

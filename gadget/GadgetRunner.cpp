@@ -108,10 +108,14 @@ void GadgetRunner::Run() {
         if (fds[1].revents)
             return;
         for (size_t i = 2; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN))
+            if (!fds[i].revents)
                 continue;
             for (const auto& device : m_devices) {
-                device->OnReadable(fds[i].fd);
+                // A node in error would wake every poll: the device is taken off the bus.
+                if (fds[i].revents & POLLIN)
+                    device->OnReadable(fds[i].fd);
+                else
+                    device->OnNodeError(fds[i].fd);
                 if (device->TakeUnplugRequest()) {
                     std::string error;
                     if (!device->Unplug(&error))

@@ -40,17 +40,17 @@ if [ -z "$kernel_dir" ]; then
   }
   dpkg -x "$download"/*.deb "$download/root"
   kernel_dir="$cache/kernel-${package#linux-image-}"
-  rm -rf "$kernel_dir.part"
-  mkdir "$kernel_dir.part"
-  cp "$download"/root/boot/vmlinuz-* "$kernel_dir.part/vmlinuz"
+  # Made beside and renamed into place: a run that starts meanwhile never sees half of it.
+  part="$download/kernel"
+  mkdir -p "$part/modules"
+  cp "$download"/root/boot/vmlinuz-* "$part/vmlinuz"
   release=$(basename "$download"/root/lib/modules/*)
-  mkdir "$kernel_dir.part/modules"
   for module in "${modules[@]}"; do
     file=$(find "$download/root/lib/modules/$release" -name "$module.ko*" | head -n 1)
     [ -n "$file" ] || { echo "build-initramfs: $package has no $module" >&2; exit 1; }
-    cp "$file" "$kernel_dir.part/modules/"
+    cp "$file" "$part/modules/"
   done
-  mv "$kernel_dir.part" "$kernel_dir"
+  mv -T "$part" "$kernel_dir" 2>/dev/null || [ -f "$kernel_dir/vmlinuz" ]
 fi
 
 busybox=/bin/busybox  # of busybox-static: nothing else is in the initramfs to link against
@@ -99,8 +99,9 @@ chroot /host /bin/bash /tmp/ravo-vm-job/job.sh
 poweroff -f
 EOF
   chmod 755 "$root/init"
-  (cd "$root" && find . | cpio -o -H newc --quiet >"$image.part")
-  mv "$image.part" "$image"
+  scratch+=("$root.cpio")
+  (cd "$root" && find . | cpio -o -H newc --quiet >"$root.cpio")
+  mv "$root.cpio" "$image"
   # Older initramfs images of this cache are of no use any more.
   find "$cache" -maxdepth 1 -name 'initramfs-*.cpio' ! -name "$(basename "$image")" -delete
 fi

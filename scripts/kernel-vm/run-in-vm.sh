@@ -32,6 +32,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -gt 0 ] || { echo "run-in-vm: no command" >&2; exit 125; }
+[[ $limit =~ ^[0-9]+$ ]] || { echo "run-in-vm: --timeout takes seconds" >&2; exit 125; }
+for assignment in "${envs[@]}"; do
+  [[ $assignment =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] ||
+    { echo "run-in-vm: --env takes NAME=VALUE, not \"$assignment\"" >&2; exit 125; }
+done
 for tool in qemu-system-x86_64 cpio; do
   command -v "$tool" >/dev/null || { echo "run-in-vm: $tool is missing" >&2; exit 125; }
 done
