@@ -90,6 +90,10 @@ mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=loose,ro host /h
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 job /job || stop "no job folder"
 for fs in dev sys proc; do mount -o rbind /\$fs /host/\$fs; done
 mkdir -p /dev/shm /dev/pts
+ln -s /proc/self/fd /dev/fd
+ln -s fd/0 /dev/stdin
+ln -s fd/1 /dev/stdout
+ln -s fd/2 /dev/stderr
 mount -t tmpfs -o mode=1777 tmpfs /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs -o mode=1777 tmpfs /host/tmp
