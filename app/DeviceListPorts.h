@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/SelectorItem.h"
-#include "device/DeviceCatalogue.h"
+#include "device/discovery/DeviceCatalogue.h"
 
 #include <string>
 

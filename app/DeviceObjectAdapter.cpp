@@ -1,10 +1,9 @@
 #include "app/DeviceOptionUI.h"
 #include "app/MainDevice.h"
 #include "app/MpDevicePowerUI.h"
-#include "device/DeviceCatalogue.h"
-#include "devices/NorvexUSBDevice.h"
+#include "device/discovery/DeviceCatalogue.h"
+#include "devices/objects/NorvexUSBDevice.h"
 
-#include <cstring>
 #include <mutex>
 
 namespace ravo {
@@ -92,20 +91,11 @@ public:
     void OnSpareTimerB() override { m_device->OnSpareTimerB(); }
 
     // GameLightingDevice
-    void ResumeLightOutput() override {}
+    void ResumeLightOutput() override { m_device->Link().SetLightingSync(false); }
     void SelectPanelMode(int /*mode*/) override {}
-    Settings GetLightSettings() const override {
-        const LightSettings s = LightSettingsFromWords(m_device->GetLightSettings());
-        Settings bytes{};
-        static_assert(sizeof(s) == sizeof(bytes));
-        std::memcpy(bytes.data(), &s, sizeof(s));
-        return bytes;
-    }
-    void SetLightSettings(const Settings& bytes) override {
-        LightSettings s;
-        std::memcpy(&s, bytes.data(), sizeof(s));
-        const LightWords w = LightSettingsToWords(s);
-        m_device->SetLightSettings(w.word0, w.word1, w.word2, w.word3);
+    LightSettings GetLightSettings() const override { return m_device->GetLightSettings(); }
+    void SetLightSettings(const LightSettings& settings) override {
+        m_device->SetLightSettings(settings);
     }
     void SaveProfile() override { m_device->SaveProfile(); }
     void PushLighting() override {

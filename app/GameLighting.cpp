@@ -11,8 +11,11 @@ void GameLighting::OnGameEvent(uintptr_t wParam, intptr_t lParam) {
         const auto mode = static_cast<uint8_t>(lParam & 0xFF);
         device->ResumeLightOutput();
         device->SelectPanelMode(mode);
-        GameLightingDevice::Settings settings = device->GetLightSettings();
-        settings[0] = mode;
+        LightSettings settings = device->GetLightSettings();
+        if (!m_restorePending)
+            settings.oldLedMode = settings.mode;
+        m_restorePending = true;
+        settings.mode = mode;
         device->SetLightSettings(settings);
         device->SaveProfile();
         device->PushLighting();
@@ -23,12 +26,13 @@ void GameLighting::OnGameEvent(uintptr_t wParam, intptr_t lParam) {
 
 void GameLighting::OnRestoreTimer() {
     GameLightingDevice* device = m_current ? m_current() : nullptr;
-    if (!device)
+    if (!device || !m_restorePending)
         return;
+    m_restorePending = false;
     device->ResumeLightOutput();
-    GameLightingDevice::Settings settings = device->GetLightSettings();
-    device->SelectPanelMode(settings[13]);
-    settings[0] = settings[13];
+    LightSettings settings = device->GetLightSettings();
+    device->SelectPanelMode(settings.oldLedMode);
+    settings.mode = settings.oldLedMode;
     device->SetLightSettings(settings);
     device->SaveProfile();
     device->PushLighting();

@@ -1,7 +1,7 @@
 #include "app/MainControlFactory.h"
 
 #include "app/toolkit/LayoutLoader.h"
-#include "devices/NorvexKeyboardDevice.h"
+#include "devices/objects/NorvexKeyboardDevice.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
 #include "panels/DeviceKeyButtonUI.h"

@@ -16,9 +16,9 @@
 #include "app/toolkit/LayoutLoader.h"
 #include "app/toolkit/MenuUI.h"
 #include "app/toolkit/ResourceManager.h"
-#include "device/DeviceCatalogue.h"
-#include "device/DeviceWatcher.h"
-#include "device/QtDeviceWatcherSink.h"
+#include "device/discovery/DeviceCatalogue.h"
+#include "device/discovery/DeviceWatcher.h"
+#include "device/discovery/QtDeviceWatcherSink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,7 +47,7 @@ constexpr const char* kTitleButtons[9] = {"closebtn", "maxbtn",       "restorebt
 class WatcherWorker : public Worker {
 public:
     WatcherWorker(DeviceSlotList& slotList, QObject* window, QtDeviceWatcherSink::Handlers handlers)
-        : m_stop(std::make_shared<CancelSignal>()),
+        : m_stop(std::make_shared<StopEvent>()),
           m_sink(window, std::move(handlers), m_stop),
           m_watcher(slotList, m_sink, m_stop) {}
     bool Start() { return m_watcher.Start(); }
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    std::shared_ptr<CancelSignal> m_stop;
+    std::shared_ptr<StopEvent> m_stop;
     QtDeviceWatcherSink m_sink;
     DeviceWatcher m_watcher;
 };

@@ -8,7 +8,7 @@
 #include "app/WorkerSlots.h"
 #include "app/toolkit/TrayIcon.h"
 #include "app/toolkit/WindowUI.h"
-#include "device/DeviceSlotList.h"
+#include "device/discovery/DeviceSlotList.h"
 
 #include <QFont>
 #include <QIcon>

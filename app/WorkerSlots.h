@@ -1,7 +1,10 @@
 #pragma once
 
+#include "threads/WorkerThread.h"
+
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,25 @@ public:
     virtual void RequestStop() = 0;
     // Waits at most `limit` for the thread to end; true when it has ended (and is joined).
     virtual bool WaitStopped(std::chrono::milliseconds limit) = 0;
+};
+
+// A Worker whose body runs on a WorkerThread named after the worker (first 15 characters).
+class SlotThread : public Worker {
+public:
+    SlotThread(std::string name, std::function<void(StopEvent&)> body) : m_name(std::move(name)) {
+        m_threadName = m_name.substr(0, 15);
+        m_thread.Start(std::move(body), m_threadName.c_str());
+    }
+    std::string Name() const override { return m_name; }
+    void RequestStop() override { m_thread.RequestStop(); }
+    bool WaitStopped(std::chrono::milliseconds limit) override {
+        return m_thread.WaitStopped(limit);
+    }
+
+private:
+    std::string m_name;
+    std::string m_threadName;  // outlives the thread, which reads it at start
+    WorkerThread m_thread;     // last: stopped before the names go
 };
 
 // The main window's twenty worker slots (0: device watcher, 8: synchronised lighting).

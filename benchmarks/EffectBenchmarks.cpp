@@ -3,11 +3,9 @@
 // building the keyboard's live frame from it.
 #include "devices/effects/SoftwareLighting.h"
 
-#ifdef RAVO_HAVE_KEYBOARD_FRAME
-#include "devices/KeyboardDefaultCodes.h"
-#include "devices/KeyboardFrame.h"
-#include "devices/KeyboardKeyMap.h"
-#endif
+#include "devices/keyboard/KeyboardDefaultCodes.h"
+#include "devices/keyboard/KeyboardFrame.h"
+#include "devices/keyboard/KeyboardKeyMap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,17 +15,17 @@ using namespace ravo::effects;
 
 namespace {
 
-EffectSettings Busy(int mode, bool multicolour) {
-    EffectSettings s;
+LightSettings Busy(int mode, bool multicolour) {
+    LightSettings s;
     s.mode = static_cast<uint8_t>(mode);
     s.brightness = 3;
     s.speed = 2;
     s.direction = 1;
-    s.multicolour = multicolour ? 1 : 0;
+    s.multiColor = multicolour ? 1 : 0;
     s.red = 200;
     s.green = 100;
     s.blue = 50;
-    s.ledMode = 2;
+    s.zzccLedMode = 2;
     return s;
 }
 
@@ -73,7 +71,7 @@ BENCHMARK(BM_ModeStep)->Apply(ModeArgs);
 void BM_LightTick(benchmark::State& state) {
     SoftwareLighting lighting;
     lighting.SetSettings(Busy(4, true));
-    lighting.SetLightCopy({4, 4});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 4));
     lighting.StartMode(4);
     std::vector<LightOverride> overrides(state.range(0));
     for (size_t i = 0; i < overrides.size(); ++i) {
@@ -94,9 +92,8 @@ BENCHMARK(BM_LightTick)->ArgName("overrides")->Arg(0)->Arg(170);
 void BM_BuildFrame(benchmark::State& state) {
     SoftwareLighting lighting;
     lighting.SetSettings(Busy(4, true));
-    lighting.SetLightCopy({4, 4});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 4));
     lighting.RunTick(1, 1, 0);
-#ifdef RAVO_HAVE_KEYBOARD_FRAME
     ravo::KeyTableImage table{};
     ravo::KeyTableImage leds{};
     for (int key = 0; key < ravo::kKeyboardKeyNumbers; ++key) {
@@ -109,16 +106,11 @@ void BM_BuildFrame(benchmark::State& state) {
     ravo::KeyboardKeyMap map;
     map.Build(table, leds, ravo::kKeyboardKeyNumbers);
     ravo::LiveFrame frame{};
-#endif
     LightBuffer copy;
     for (auto _ : state) {
         lighting.CopyFrame(copy);
-#ifdef RAVO_HAVE_KEYBOARD_FRAME
         ravo::BuildLiveFrame(copy.data(), copy.size(), map, frame);
         benchmark::DoNotOptimize(frame.data());
-#else
-        benchmark::DoNotOptimize(copy.data());
-#endif
         benchmark::ClobberMemory();
     }
 }

@@ -3,8 +3,8 @@
 // Prints the process CPU time per minute of wall time and the light thread's wake-ups.
 //
 //   ravo-light-thread-load [--mode N] [--speed N] [--seconds N] [--sink-ms N (0 = no sink)]
-#include "devices/KeyboardFrame.h"
-#include "devices/LightThread.h"
+#include "devices/keyboard/KeyboardFrame.h"
+#include "devices/workers/LightThread.h"
 
 #include <sys/resource.h>
 
@@ -53,15 +53,16 @@ int main(int argc, char** argv) {
     }
 
     ravo::effects::SoftwareLighting lighting;
-    ravo::effects::EffectSettings settings;
+    ravo::effects::LightSettings settings;
     settings.mode = static_cast<uint8_t>(mode);
     settings.speed = static_cast<uint8_t>(speed);
     settings.brightness = 4;
     settings.direction = 1;
-    settings.multicolour = 1;
+    settings.multiColor = 1;
     settings.red = 255;
     lighting.SetSettings(settings);
-    lighting.SetLightCopy({static_cast<uint8_t>(mode), static_cast<uint8_t>(speed)});
+    lighting.SetLightCopy(
+        ravo::effects::LightCopyOf(static_cast<uint8_t>(mode), static_cast<uint8_t>(speed)));
     lighting.StartMode(mode);
 
     OpenLink link;

@@ -1,8 +1,8 @@
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
 
-#include "device/KeyboardCommands.h"
-#include "device/KeyboardSequences.h"
+#include "device/protocol/KeyboardCommands.h"
+#include "device/protocol/KeyboardSequences.h"
 
 #include <array>
 #include <cstdio>

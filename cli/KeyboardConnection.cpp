@@ -1,8 +1,8 @@
 #include "cli/KeyboardConnection.h"
 
-#include "device/DeviceCatalogue.h"
-#include "device/HidDevice.h"
-#include "device/KeyboardSequences.h"
+#include "device/discovery/DeviceCatalogue.h"
+#include "device/hid/HidDevice.h"
+#include "device/protocol/KeyboardSequences.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/CommandLink.h"
+#include "device/protocol/CommandLink.h"
 
 #include <cstdint>
 #include <string>

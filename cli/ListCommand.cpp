@@ -1,8 +1,8 @@
 #include "cli/CliCommands.h"
 #include "cli/KeyboardConnection.h"
-#include "device/DeviceCatalogue.h"
-#include "device/HidBus.h"
-#include "device/HidDevice.h"
+#include "device/discovery/DeviceCatalogue.h"
+#include "device/hid/HidBus.h"
+#include "device/hid/HidDevice.h"
 #include "virtualbus/VirtualHidBus.h"
 
 #include <cstdio>

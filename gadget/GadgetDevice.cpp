@@ -1,6 +1,6 @@
 #include "gadget/GadgetDevice.h"
 
-#include "device/HidReportDescriptor.h"
+#include "device/hid/HidReportDescriptor.h"
 #include "virtualbus/VirtualDeviceRegistry.h"
 
 #include <fcntl.h>

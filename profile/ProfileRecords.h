@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/LightSettings.h"
+
 #include <QString>
 
 #include <array>
@@ -10,24 +12,7 @@
 // struct whose size is checked below.
 namespace ravo {
 
-// The lighting choice of a device ("LightInfo"), 14 bytes.
-struct LightSettings {
-    uint8_t mode = 0;        // "SelectItem": position in the lighting panel's mode list
-    uint8_t brightness = 0;  // "Light", 0..4
-    uint8_t speed = 0;       // "Speed", 0..4
-    uint8_t direction = 0;   // "Fx"
-    uint8_t multiColor = 0;  // "MultiColor", 0 or 1
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t reserved[3] = {0, 0, 0};  // not stored in the file
-    uint8_t zzccLedMode = 0;          // "ZZCCLedMode"
-    uint8_t customGroup = 0;          // "CustomGroup"
-    uint8_t oldLedMode = 0;           // "OldLedmode"
-};
-static_assert(sizeof(LightSettings) == 14);
-
-// LightSettings as the device objects pass them: bytes 0..3, 4..7, 8..11 as little-endian
+// LightSettings as the file routines pass them: bytes 0..3, 4..7, 8..11 as little-endian
 // words and bytes 12..13 as a 16-bit value.
 struct LightWords {
     uint32_t word0 = 0;

@@ -1,6 +1,6 @@
 #include "virtualbus/HidBusSetup.h"
 
-#include "device/HidBus.h"
+#include "device/hid/HidBus.h"
 #include "platform/hid/HidrawBackend.h"
 #include "virtualbus/VirtualDeviceRegistry.h"
 

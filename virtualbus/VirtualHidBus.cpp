@@ -1,6 +1,6 @@
 #include "virtualbus/VirtualHidBus.h"
 
-#include "device/HidDevice.h"
+#include "device/hid/HidDevice.h"
 
 #include <algorithm>
 #include <array>

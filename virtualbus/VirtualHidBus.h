@@ -20,7 +20,7 @@
 // Named devices ("keyboard", "keyboard-receiver") are plugged by VirtualDeviceRegistry.h.
 // Everything here is safe to call from any thread.
 
-#include "device/HidBackend.h"
+#include "device/hid/HidBackend.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "app/toolkit/Notify.h"
 #include "app/toolkit/NotifyWiring.h"
 #include "app/toolkit/ResourceManager.h"
-#include "app/toolkit/UiThread.h"
 #include "app/toolkit/WindowUI.h"
+#include "threads/ObjectThread.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -2,8 +2,8 @@
 
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/Notify.h"
-#include "app/toolkit/UiThread.h"
 #include "app/toolkit/WindowUI.h"
+#include "threads/ObjectThread.h"
 
 #include <QHash>
 #include <QThread>

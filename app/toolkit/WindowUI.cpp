@@ -3,7 +3,7 @@
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ControlTimers.h"
 #include "app/toolkit/LayoutLoader.h"
-#include "app/toolkit/UiThread.h"
+#include "threads/ObjectThread.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -138,7 +138,7 @@ void CWindowUI::KillTimer(int id) {
 }
 
 void CWindowUI::PostMessage(unsigned message, quintptr wParam, qintptr lParam) {
-    ui::PostToObjectThread(
+    PostToObjectThread(
         this, [this, message, wParam, lParam] { HandleCustomMessage(message, wParam, lParam); });
 }
 

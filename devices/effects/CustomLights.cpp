@@ -14,7 +14,7 @@ constexpr uint8_t kNoLed = 255;
 
 struct Snapshot {
     LightBuffer lights;
-    EffectSettings settings;
+    LightSettings settings;
 };
 
 Snapshot Take(const SoftwareLighting& lighting) {
@@ -30,7 +30,7 @@ size_t PageLength(const CustomLightsHost& host) {
     return std::min(host.KeyTableEntries() * 3, CustomLights::kPageBytes);
 }
 
-uint32_t PageAddress(const EffectSettings& settings) {
+uint32_t PageAddress(const LightSettings& settings) {
     return static_cast<uint32_t>(settings.customGroup) * CustomLights::kPageBytes;
 }
 
@@ -57,7 +57,7 @@ void CustomLights::SetGroup(CustomLightsHost& host, int group) {
 
 void CustomLights::Fill(SoftwareLighting& lighting, CustomLightsHost& host, int flag) {
     lighting.Mutate([&](EffectEngine& e) {
-        const EffectSettings& s = e.Settings();
+        const LightSettings& s = e.Settings();
         const Rgb c = flag != 0 ? Rgb{s.red, s.green, s.blue} : Rgb{};
         for (auto& light : e.Lights()) {
             light.c0 = c.r;
@@ -80,7 +80,7 @@ void CustomLights::PaintKey(SoftwareLighting& lighting, CustomLightsHost& host, 
     }
     bool painted = false;
     lighting.Mutate([&](EffectEngine& e) {
-        const EffectSettings& s = e.Settings();
+        const LightSettings& s = e.Settings();
         if (s.mode != kCustomMode) {
             return;
         }

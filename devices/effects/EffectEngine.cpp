@@ -218,7 +218,7 @@ Rgb EffectEngine::SettingsColour() const {
 }
 
 Rgb EffectEngine::EffectColour(size_t light) const {
-    return m_settings.multicolour ? kWheel[m_state.hue[light]] : SettingsColour();
+    return m_settings.multiColor ? kWheel[m_state.hue[light]] : SettingsColour();
 }
 
 void EffectEngine::Paint(size_t light, Rgb colour, uint8_t brightness) {
@@ -248,7 +248,7 @@ void EffectEngine::LightUp(size_t light) {
         return;
     }
     m_state.level[light] = 255;
-    if (m_settings.multicolour) {
+    if (m_settings.multiColor) {
         m_state.hue[light] = static_cast<uint8_t>(Random(kHueRange));
     }
 }
@@ -475,7 +475,7 @@ void EffectEngine::StepBreatheBase() {
             m_state.colourIndex = 0;
         }
     }
-    const Rgb colour = m_settings.multicolour ? kWheel[m_state.colourIndex] : SettingsColour();
+    const Rgb colour = m_settings.multiColor ? kWheel[m_state.colourIndex] : SettingsColour();
     PaintAll(colour, Scaled(kBreath128[m_state.phase]));
 }
 
@@ -522,7 +522,7 @@ void EffectEngine::StepFlash(uint32_t nowMs) {
         StepOff();
         return;
     }
-    const Rgb colour = m_settings.multicolour ? kWheel[m_state.phase] : SettingsColour();
+    const Rgb colour = m_settings.multiColor ? kWheel[m_state.phase] : SettingsColour();
     PaintAll(colour, FullBrightness());
 }
 
@@ -551,13 +551,13 @@ void EffectEngine::StepBreathe() {
     m_state.phase = m_state.phase >= 127 ? 0 : static_cast<uint8_t>(m_state.phase + 1);
     const uint8_t brightness = Scaled(kBreath128[m_state.phase]);
     for (size_t c = 0; c < kColumns; ++c) {
-        const Rgb colour = m_settings.multicolour ? kWheel[7 * c] : SettingsColour();
+        const Rgb colour = m_settings.multiColor ? kWheel[7 * c] : SettingsColour();
         PaintColumn(c, colour, brightness);
     }
 }
 
 void EffectEngine::StepStatic() {
-    if (!m_settings.multicolour) {
+    if (!m_settings.multiColor) {
         PaintAll(SettingsColour(), FullBrightness());
         return;
     }
@@ -573,7 +573,7 @@ void EffectEngine::StepStatic() {
 
 void EffectEngine::StepColumnWave() {
     const bool forward = m_settings.direction != 0;
-    if (m_settings.multicolour) {
+    if (m_settings.multiColor) {
         m_state.phase = NextPhase(forward, kHueRange, m_state.phase, 1);
         unsigned b = (m_state.phase + 1u) % kHueRange;
         for (size_t c = 0; c < kColumns; ++c) {
@@ -592,7 +592,7 @@ void EffectEngine::StepColumnWave() {
 
 void EffectEngine::StepColumnPulse() {
     const bool forward = m_settings.direction != 0;
-    if (m_settings.multicolour) {
+    if (m_settings.multiColor) {
         m_state.phase = NextPhase(forward, kHueRange, m_state.phase, 1);
         unsigned a = m_state.phase % kHueRange;
         for (size_t c = 0; c < kColumns; ++c) {
@@ -611,7 +611,7 @@ void EffectEngine::StepColumnPulse() {
 
 void EffectEngine::StepKeyWave() {
     const bool forward = m_settings.direction != 0;
-    if (m_settings.multicolour) {
+    if (m_settings.multiColor) {
         m_state.phase = NextPhase(forward, kHueRange, m_state.phase, 1);
         unsigned a = m_state.phase % kHueRange;
         for (uint8_t k : kKeyOrder) {
@@ -666,7 +666,7 @@ void EffectEngine::StepHueSpread() {
 
 void EffectEngine::StepPresetColour() {
     uint8_t index = 174;
-    switch (m_settings.ledMode) {
+    switch (m_settings.zzccLedMode) {
         case 1:
             index = 25;
             break;
@@ -774,7 +774,7 @@ void EffectEngine::StepRipple() {
         if (h != 255) {
             h = static_cast<uint8_t>(h + 3);
         }
-        if (m_settings.multicolour) {
+        if (m_settings.multiColor) {
             Paint(i, kWheel[h], FullBrightness());
         } else {
             Paint(i, SettingsColour(), Scaled(l));

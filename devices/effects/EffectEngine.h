@@ -27,8 +27,8 @@ public:
     const EffectState& State() const { return m_state; }
     LightBuffer& Lights() { return m_lights; }
     const LightBuffer& Lights() const { return m_lights; }
-    EffectSettings& Settings() { return m_settings; }
-    const EffectSettings& Settings() const { return m_settings; }
+    LightSettings& Settings() { return m_settings; }
+    const LightSettings& Settings() const { return m_settings; }
 
     // Mode table.
     static ModePacing PacingOf(int mode);
@@ -114,7 +114,7 @@ private:
 
     EffectState m_state;
     LightBuffer m_lights{};
-    EffectSettings m_settings;
+    LightSettings m_settings;
     uint32_t m_random;
 };
 

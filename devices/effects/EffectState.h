@@ -1,36 +1,24 @@
 #pragma once
 
 #include "devices/effects/LightTypes.h"
+#include "profile/LightSettings.h"
 
 #include <array>
 #include <cstdint>
 
 namespace ravo::effects {
 
-// What the steps read of the light settings (the 14-byte "LightInfo" form), plus the pacing
-// fields of the keyboard light copy.
-struct EffectSettings {
-    uint8_t mode = 0;
-    uint8_t brightness = 0;  // level 0..4
-    uint8_t speed = 0;       // level 0..4
-    uint8_t direction = 0;   // 0 = backward, otherwise forward
-    uint8_t multicolour = 0;
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t ledMode = 0;      // "ZZCCLedMode"
-    uint8_t customGroup = 0;  // custom colour page the keyboard shows in mode 20
+// The steps read the device's light settings (LightSettings); the light thread picks and paces
+// the step by the keyboard light copy's mode and speed (also a LightSettings).
+using ravo::LightSettings;
 
-    friend bool operator==(const EffectSettings&, const EffectSettings&) = default;
-};
-
-// The light thread picks the step by this copy's mode and paces it by this copy's speed.
-struct LightCopy {
-    uint8_t mode = 0;
-    uint8_t speed = 0;
-
-    friend bool operator==(const LightCopy&, const LightCopy&) = default;
-};
+// A light copy that sets only what the light thread reads of it.
+inline LightSettings LightCopyOf(uint8_t mode, uint8_t speed) {
+    LightSettings copy;
+    copy.mode = mode;
+    copy.speed = speed;
+    return copy;
+}
 
 inline constexpr size_t kMusicLevels = 25;
 inline constexpr size_t kExternalValues = 6;

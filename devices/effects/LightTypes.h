@@ -2,7 +2,7 @@
 
 // Plain data shared by the keyboard's lighting effects and whoever shows or sends them.
 
-#include "devices/LightEntry.h"
+#include "devices/keyboard/LightEntry.h"
 
 #include <array>
 #include <cstddef>

@@ -17,24 +17,24 @@ void SoftwareLighting::SetObserver(LightingObserver* observer) {
     m_observer = observer;
 }
 
-void SoftwareLighting::SetSettings(const EffectSettings& settings) {
+void SoftwareLighting::SetSettings(const LightSettings& settings) {
     std::scoped_lock lock(m_effectMutex);
     m_engine.Settings() = settings;
     NotifyLocked();
 }
 
-EffectSettings SoftwareLighting::Settings() const {
+LightSettings SoftwareLighting::Settings() const {
     std::scoped_lock lock(m_effectMutex);
     return m_engine.Settings();
 }
 
-void SoftwareLighting::SetLightCopy(LightCopy copy) {
+void SoftwareLighting::SetLightCopy(const LightSettings& copy) {
     std::scoped_lock lock(m_effectMutex);
     m_copy = copy;
     NotifyLocked();
 }
 
-LightCopy SoftwareLighting::GetLightCopy() const {
+LightSettings SoftwareLighting::GetLightCopy() const {
     std::scoped_lock lock(m_effectMutex);
     return m_copy;
 }

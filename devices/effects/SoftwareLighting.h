@@ -51,10 +51,10 @@ public:
 
     // Settings the steps read (the device's light settings) and the light copy that picks and
     // paces the step.
-    void SetSettings(const EffectSettings& settings);
-    EffectSettings Settings() const;
-    void SetLightCopy(LightCopy copy);
-    LightCopy GetLightCopy() const;
+    void SetSettings(const LightSettings& settings);
+    LightSettings Settings() const;
+    void SetLightCopy(const LightSettings& copy);
+    LightSettings GetLightCopy() const;
 
     // ResetEffect and the mode's start. Mode 20's custom colours are loaded by
     // CustomLights::Start before this.
@@ -97,7 +97,7 @@ private:
 
     mutable std::mutex m_effectMutex;
     EffectEngine m_engine;
-    LightCopy m_copy;
+    LightSettings m_copy;
     LightBuffer m_published{};
     LightingObserver* m_observer = nullptr;
     bool m_overridesAnimated = false;

@@ -1,7 +1,7 @@
 #include "platform/hid/HidrawBackend.h"
 
-#include "device/HidDevice.h"
-#include "device/HidReportDescriptor.h"
+#include "device/hid/HidDevice.h"
+#include "device/hid/HidReportDescriptor.h"
 #include "platform/hid/HidrawConnection.h"
 #include "platform/hid/HidrawPaths.h"
 #include "platform/hid/HidrawSysfs.h"

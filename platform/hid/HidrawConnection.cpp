@@ -1,6 +1,6 @@
 #include "platform/hid/HidrawConnection.h"
 
-#include "device/HidDevice.h"
+#include "device/hid/HidDevice.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/HidBackend.h"
-#include "device/HidReportDescriptor.h"
+#include "device/hid/HidBackend.h"
+#include "device/hid/HidReportDescriptor.h"
 
 #include <atomic>
 #include <bitset>

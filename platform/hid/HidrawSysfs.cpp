@@ -1,6 +1,6 @@
 #include "platform/hid/HidrawSysfs.h"
 
-#include "device/HidReportDescriptor.h"
+#include "device/hid/HidReportDescriptor.h"
 
 #include <cstdio>
 #include <fstream>

@@ -9,13 +9,13 @@ namespace ravo {
 namespace {
 
 struct FakeLights : GameLightingDevice {
-    Settings settings{};
+    LightSettings settings{};
     std::vector<int> panelModes;
     int resumed = 0, saved = 0, pushed = 0;
     void ResumeLightOutput() override { ++resumed; }
     void SelectPanelMode(int mode) override { panelModes.push_back(mode); }
-    Settings GetLightSettings() const override { return settings; }
-    void SetLightSettings(const Settings& s) override { settings = s; }
+    LightSettings GetLightSettings() const override { return settings; }
+    void SetLightSettings(const LightSettings& s) override { settings = s; }
     void SaveProfile() override { ++saved; }
     void PushLighting() override { ++pushed; }
 };
@@ -28,12 +28,11 @@ struct GameLightingTest : ::testing::Test {
                       [this](int id, int ms) { timers.emplace_back(id, ms); }};
 };
 
-TEST_F(GameLightingTest, EventSetsModeAndRestoreBringsBackTheStoredOne) {
-    device.settings[0] = 4;
-    device.settings[13] = 4;
+TEST_F(GameLightingTest, EventSetsModeAndRestoreBringsBackTheUsersMode) {
+    device.settings.mode = 4;  // "OldLedmode" is 0, as the shipped profiles have it
     game.OnGameEvent(1, 0x107);
-    EXPECT_EQ(device.settings[0], 7);  // low byte of lParam
-    EXPECT_EQ(device.settings[13], 4);
+    EXPECT_EQ(device.settings.mode, 7);  // low byte of lParam
+    EXPECT_EQ(device.settings.oldLedMode, 4);
     EXPECT_EQ(device.panelModes, (std::vector<int>{7}));
     EXPECT_EQ(device.saved, 1);
     EXPECT_EQ(device.pushed, 1);
@@ -42,10 +41,31 @@ TEST_F(GameLightingTest, EventSetsModeAndRestoreBringsBackTheStoredOne) {
     EXPECT_EQ(timers[0], std::make_pair(1066, 5000));
 
     game.OnRestoreTimer();
-    EXPECT_EQ(device.settings[0], 4);
+    EXPECT_EQ(device.settings.mode, 4);
     EXPECT_EQ(device.panelModes.back(), 4);
     EXPECT_EQ(device.saved, 2);
     EXPECT_EQ(device.pushed, 2);
+    EXPECT_EQ(device.resumed, 2);
+}
+
+TEST_F(GameLightingTest, ABurstOfEventsRestoresTheModeBeforeTheFirst) {
+    device.settings.mode = 4;
+    game.OnGameEvent(0, 7);
+    game.OnGameEvent(2, 9);
+    EXPECT_EQ(device.settings.mode, 9);
+    game.OnRestoreTimer();
+    EXPECT_EQ(device.settings.mode, 4);
+}
+
+TEST_F(GameLightingTest, RestoreWithoutAReactionKeepsTheUsersChoice) {
+    device.settings.mode = 4;
+    game.OnGameEvent(1, 7);
+    game.OnRestoreTimer();
+    device.settings.mode = 12;  // chosen on the lighting panel afterwards
+    game.OnGameEvent(3, 7);     // no reaction, timer restarted
+    game.OnRestoreTimer();
+    EXPECT_EQ(device.settings.mode, 12);
+    EXPECT_EQ(device.saved, 2);
 }
 
 TEST_F(GameLightingTest, OtherWParamOrNoDeviceOnlyRestartsTheTimer) {
@@ -54,7 +74,7 @@ TEST_F(GameLightingTest, OtherWParamOrNoDeviceOnlyRestartsTheTimer) {
     game.OnGameEvent(0, 5);
     game.OnRestoreTimer();
     EXPECT_EQ(device.saved, 0);
-    EXPECT_EQ(device.settings[0], 0);
+    EXPECT_EQ(device.settings.mode, 0);
     EXPECT_EQ(timers.size(), 2u);
 }
 

@@ -9,7 +9,7 @@
 #include "app/RegisteredMessages.h"
 #include "app/toolkit/ControlFactory.h"
 #include "app/toolkit/ResourceManager.h"
-#include "device/HidBus.h"
+#include "device/hid/HidBus.h"
 #include "virtualbus/VirtualHidBus.h"
 
 #include <QAbstractButton>

@@ -2,9 +2,9 @@
 // The main window with the virtual keyboard plugged and unplugged by cable and by receiver.
 #include "app/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/KeyboardLighting.h"
-#include "devices/LightRecord.h"
-#include "devices/NorvexKeyboardDevice.h"
+#include "devices/keyboard/LightRecord.h"
+#include "devices/objects/KeyboardLighting.h"
+#include "devices/objects/NorvexKeyboardDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "profile/JsonFiles.h"
 #include "tests/app/MainWndFixture.h"
@@ -61,13 +61,13 @@ protected:
     // Mode 6 (one colour on every key) at full brightness, as the lighting panel commits it.
     void UseStaticColour(uint8_t red, uint8_t green, uint8_t blue) {
         MainDevice* device = window->CurrentDevice();
-        GameLightingDevice::Settings settings = device->GetLightSettings();
-        settings[light_settings::kMode] = 6;
-        settings[light_settings::kBrightness] = 4;
-        settings[light_settings::kMultiColour] = 0;
-        settings[light_settings::kRed] = red;
-        settings[light_settings::kGreen] = green;
-        settings[light_settings::kBlue] = blue;
+        LightSettings settings = device->GetLightSettings();
+        settings.mode = 6;
+        settings.brightness = 4;
+        settings.multiColor = 0;
+        settings.red = red;
+        settings.green = green;
+        settings.blue = blue;
         device->SetLightSettings(settings);
         device->PushLighting();
     }
@@ -204,26 +204,35 @@ TEST_F(MainWndKeyboardTest, KeyboardAnnouncementsResyncTheDevice) {
     EXPECT_TRUE(WaitFor([&] { return lighting.SequenceLength() == 3u; }));
 }
 
-TEST_F(MainWndKeyboardTest, GameEventLightingRestoresTheStoredModeAfterFiveSeconds) {
+// The user's mode comes back after the reaction; the reaction itself reaches the effect engine
+// and lifts a suspended light output.
+TEST_F(MainWndKeyboardTest, GameEventLightingRestoresTheUsersModeAfterFiveSeconds) {
     auto cable = PlugCable();
     ASSERT_TRUE(WaitFor([&] { return window->CurrentDevice() != nullptr; }));
-    QTest::qWait(1500);  // first contact: the keyboard's own settings have been read
+    CNorvexKeyboardDevice* keyboard = Keyboard();
+    WaitForFirstContact(keyboard);
+    UseStaticColour(0x10, 0x20, 0x30);  // mode 6, committed as the lighting panel does
     MainDevice* device = window->CurrentDevice();
-    GameLightingDevice::Settings settings = device->GetLightSettings();
-    settings[0] = 4;
-    settings[13] = 4;
-    device->SetLightSettings(settings);
+    ASSERT_NE(device->GetLightSettings().oldLedMode, 6);
+    keyboard->Link().SetLightingSync(true);
 
     const unsigned gameStart = CRegisteredMessages::Instance().Find("Game_Start");
     ASSERT_NE(gameStart, 0u);
     QElapsedTimer timer;
     timer.start();
     window->HandleCustomMessage(gameStart, 0, 7);
-    EXPECT_EQ(device->GetLightSettings()[0], 7);
-    EXPECT_EQ(device->GetLightSettings()[13], 4);
-    ASSERT_TRUE(WaitFor([&] { return device->GetLightSettings()[0] == 4; }, 8000))
-        << int(device->GetLightSettings()[0]) << " " << int(device->GetLightSettings()[13]);
+    EXPECT_EQ(device->GetLightSettings().mode, 7);
+    EXPECT_FALSE(keyboard->Link().LightingSync());
+    EXPECT_EQ(keyboard->Lighting().Effects().Settings().mode, 7);
+    EXPECT_EQ(keyboard->LightCopy().mode, 7);
+    EXPECT_EQ(keyboard->ProfileData().GetLightInfo().mode, 7);
+
+    ASSERT_TRUE(WaitFor([&] { return device->GetLightSettings().mode == 6; }, 8000))
+        << int(device->GetLightSettings().mode);
     EXPECT_GE(timer.elapsed(), 4900);
+    EXPECT_EQ(keyboard->LightCopy().mode, 6);
+    EXPECT_EQ(keyboard->Lighting().Effects().Settings().red, 0x10);
+    EXPECT_EQ(keyboard->ProfileData().GetLightInfo().mode, 6);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // ctest-labels: threads
-#include "app/ThreadWorker.h"
 #include "app/WorkerSlots.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +17,11 @@ TEST(WorkerSlots, StopAllEndsEveryWorkerWithinItsLimit) {
         while (!stop.WaitFor(100ms))
             ++passes;
     };
-    ASSERT_TRUE(slots.Start(WorkerSlots::kWatcherSlot, std::make_unique<ThreadWorker>("w", body)));
+    ASSERT_TRUE(slots.Start(WorkerSlots::kWatcherSlot, std::make_unique<SlotThread>("w", body)));
     ASSERT_TRUE(
-        slots.Start(WorkerSlots::kSyncLightingSlot, std::make_unique<ThreadWorker>("s", body)));
-    EXPECT_FALSE(slots.Start(0, std::make_unique<ThreadWorker>("x", body)));  // taken
-    EXPECT_FALSE(slots.Start(20, std::make_unique<ThreadWorker>("y", body)));
+        slots.Start(WorkerSlots::kSyncLightingSlot, std::make_unique<SlotThread>("s", body)));
+    EXPECT_FALSE(slots.Start(0, std::make_unique<SlotThread>("x", body)));  // taken
+    EXPECT_FALSE(slots.Start(20, std::make_unique<SlotThread>("y", body)));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(slots.StopAll().empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
@@ -32,7 +31,7 @@ TEST(WorkerSlots, StopAllEndsEveryWorkerWithinItsLimit) {
 TEST(WorkerSlots, ReportsAWorkerThatEndsLate) {
     WorkerSlots slots;
     StopEvent never;
-    slots.Start(3, std::make_unique<ThreadWorker>("slow", [&](StopEvent& stop) {
+    slots.Start(3, std::make_unique<SlotThread>("slow", [&](StopEvent& stop) {
                     stop.WaitFor(5s);
                     never.WaitFor(150ms);  // keeps running a little after the stop
                 }));

@@ -1,7 +1,7 @@
 // The command-line tool's dispatch and its list command, in process.
 #include "cli/CliCommands.h"
 #include "cli/KeyboardConnection.h"
-#include "device/HidBus.h"
+#include "device/hid/HidBus.h"
 
 #include <QtGlobal>
 

@@ -3,7 +3,7 @@
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
 
-#include "device/HidBus.h"
+#include "device/hid/HidBus.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"
 

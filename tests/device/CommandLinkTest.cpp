@@ -1,7 +1,7 @@
 // ctest-labels: asan
 // The command transport against the virtual keyboard: report framing, answer matching,
 // off-line receivers, closed links and the report dump.
-#include "device/CommandLink.h"
+#include "device/protocol/CommandLink.h"
 
 #include "tests/device/VirtualKeyboardLink.h"
 

@@ -1,8 +1,8 @@
 // ctest-labels: threads
 // Several threads on one link at once, the live lighting stream among them: every command
 // must get its own answer, never another's.
-#include "device/KeyboardCommands.h"
-#include "device/KeyboardSequences.h"
+#include "device/protocol/KeyboardCommands.h"
+#include "device/protocol/KeyboardSequences.h"
 
 #include "tests/device/VirtualKeyboardLink.h"
 

@@ -1,5 +1,5 @@
-#include "device/DeviceCatalogue.h"
-#include "device/DeviceSlotList.h"
+#include "device/discovery/DeviceCatalogue.h"
+#include "device/discovery/DeviceSlotList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // ctest-labels: threads
-#include "device/DeviceWatcher.h"
-#include "device/HidBus.h"
-#include "device/QtDeviceWatcherSink.h"
-#include "device/UiThreadCall.h"
+#include "device/discovery/DeviceWatcher.h"
+#include "device/discovery/QtDeviceWatcherSink.h"
+#include "device/hid/HidBus.h"
+#include "threads/ObjectThread.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualHidBus.h"
 
@@ -276,7 +276,7 @@ protected:
 TEST_F(QtSinkTest, ArrivalsRunOnTheUiThreadWithTheSlotAlreadyClaimed) {
     QObject window;
     DeviceSlotList slotList;
-    auto stop = std::make_shared<CancelSignal>();
+    auto stop = std::make_shared<StopEvent>();
     std::vector<std::pair<int, std::string>> arrived;  // UI thread only
     int activations = 0;
     bool onUiThread = true;
@@ -300,7 +300,7 @@ TEST_F(QtSinkTest, ArrivalsRunOnTheUiThreadWithTheSlotAlreadyClaimed) {
 TEST_F(QtSinkTest, StoppingFromTheUiThreadWhileADeliveryWaitsDoesNotDeadlock) {
     QObject window;
     DeviceSlotList slotList;
-    auto stop = std::make_shared<CancelSignal>();
+    auto stop = std::make_shared<StopEvent>();
     std::atomic<int> handled{0};
     QtDeviceWatcherSink sink(&window, {[&](int) { ++handled; }, [&](int) { ++handled; }, {}}, stop);
     DeviceWatcher watcher(slotList, sink, stop);
@@ -319,7 +319,7 @@ TEST_F(QtSinkTest, StoppingFromTheUiThreadWhileADeliveryWaitsDoesNotDeadlock) {
 
 TEST(UiThreadCallTest, CallsFromTheTargetThreadRunDirectly) {
     QObject target;
-    auto cancel = std::make_shared<CancelSignal>();
+    auto cancel = std::make_shared<StopEvent>();
     bool ran = false;
     EXPECT_TRUE(CallOnObjectThread(
         &target, [&] { ran = true; }, cancel));

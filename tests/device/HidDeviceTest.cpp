@@ -1,7 +1,7 @@
 // ctest-labels: asan threads
-#include "device/HidBus.h"
-#include "device/HidDevice.h"
-#include "device/HidReportDescriptor.h"
+#include "device/hid/HidBus.h"
+#include "device/hid/HidDevice.h"
+#include "device/hid/HidReportDescriptor.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualHidBus.h"
 

@@ -1,4 +1,4 @@
-#include "device/HidDevice.h"
+#include "device/hid/HidDevice.h"
 
 #include <gtest/gtest.h>
 

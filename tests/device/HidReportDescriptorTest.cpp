@@ -1,5 +1,5 @@
 // ctest-labels: asan
-#include "device/HidReportDescriptor.h"
+#include "device/hid/HidReportDescriptor.h"
 #include "virtualbus/KeyboardInterfaces.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // ctest-labels: asan
 // The keyboard command set and its sequences against the virtual keyboard: chunking by link,
 // result codes, and keyboards that report values the program must not trust.
-#include "device/KeyboardCommands.h"
-#include "device/KeyboardSequences.h"
+#include "device/protocol/KeyboardCommands.h"
+#include "device/protocol/KeyboardSequences.h"
 
 #include "tests/device/VirtualKeyboardLink.h"
 

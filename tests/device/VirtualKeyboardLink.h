@@ -2,8 +2,8 @@
 
 // A command link opened on a virtual keyboard plugged into a private virtual bus, for the
 // tests of the transport and the command set.
-#include "device/CommandLink.h"
-#include "device/HidBus.h"
+#include "device/hid/HidBus.h"
+#include "device/protocol/CommandLink.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualHidBus.h"
 #include "virtualbus/VirtualKeyboard.h"

@@ -1,11 +1,11 @@
 // The hidraw backend on a real kernel: the virtual keyboard is a USB HID gadget (ravo-gadget),
 // reached through dummy_hcd, usbhid and hidraw. Runs inside the test VM only
 // (scripts/kernel-vm/run-in-vm.sh --devices keyboard,keyboard-receiver).
-#include "device/CommandLink.h"
-#include "device/DeviceWatcher.h"
-#include "device/HidBus.h"
-#include "device/HidDevice.h"
-#include "device/KeyboardCommands.h"
+#include "device/discovery/DeviceWatcher.h"
+#include "device/hid/HidBus.h"
+#include "device/hid/HidDevice.h"
+#include "device/protocol/CommandLink.h"
+#include "device/protocol/KeyboardCommands.h"
 #include "gadget/GadgetControl.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/hid/HidrawPaths.h"

@@ -1,6 +1,6 @@
 // ctest-labels: asan threads
-#include "device/HidBus.h"
-#include "device/HidDevice.h"
+#include "device/hid/HidBus.h"
+#include "device/hid/HidDevice.h"
 #include "platform/hid/HidrawBackend.h"
 #include "platform/hid/HidrawConnection.h"
 #include "platform/hid/HidrawPaths.h"

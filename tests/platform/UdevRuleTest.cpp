@@ -1,4 +1,4 @@
-#include "device/DeviceCatalogue.h"
+#include "device/discovery/DeviceCatalogue.h"
 
 #include <gtest/gtest.h>
 

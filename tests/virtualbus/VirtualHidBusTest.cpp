@@ -1,5 +1,5 @@
 // ctest-labels: asan threads
-#include "device/HidDevice.h"
+#include "device/hid/HidDevice.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualDeviceRegistry.h"
 #include "virtualbus/VirtualHidBus.h"

@@ -1,8 +1,8 @@
 // ctest-labels: asan
 // What the virtual keyboard announces reaches a reader of its consumer collection as the
 // event code the listeners decode.
-#include "device/HidBus.h"
-#include "device/HidDevice.h"
+#include "device/hid/HidBus.h"
+#include "device/hid/HidDevice.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"
 

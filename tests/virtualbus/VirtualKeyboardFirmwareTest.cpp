@@ -1,9 +1,9 @@
 // ctest-labels: asan
 // The named virtual keyboards: one keyboard behind both names, kept in its state file.
-#include "device/CommandLink.h"
-#include "device/HidBus.h"
-#include "device/KeyboardCommands.h"
-#include "device/KeyboardSequences.h"
+#include "device/hid/HidBus.h"
+#include "device/protocol/CommandLink.h"
+#include "device/protocol/KeyboardCommands.h"
+#include "device/protocol/KeyboardSequences.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualDeviceRegistry.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"

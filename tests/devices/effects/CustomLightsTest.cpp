@@ -61,7 +61,7 @@ public:
 class CustomLightsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        EffectSettings s;
+        LightSettings s;
         s.mode = 20;
         s.brightness = 4;
         s.red = 100;
@@ -101,7 +101,7 @@ TEST_F(CustomLightsFixture, UploadOnlyInModeTwentyAndPausesAfterAFailure) {
     host.writeResult = 0;
     CustomLights::Upload(lighting, host);
     EXPECT_EQ(host.pauses, 1);
-    EffectSettings s = lighting.Settings();
+    LightSettings s = lighting.Settings();
     s.mode = 4;
     lighting.SetSettings(s);
     CustomLights::Upload(lighting, host);
@@ -147,7 +147,7 @@ TEST_F(CustomLightsFixture, PaintKeyRefusesOtherModesAndBadLights) {
     host.panelGroup = 2;
     CustomLights::PaintKey(lighting, host, 170);
     CustomLights::PaintKey(lighting, host, -1);
-    EffectSettings s = lighting.Settings();
+    LightSettings s = lighting.Settings();
     s.mode = 6;
     lighting.SetSettings(s);
     CustomLights::PaintKey(lighting, host, 0);

@@ -35,9 +35,9 @@ namespace {
 
 TEST(EffectAllocation, NoModeAllocatesOnTheFramePath) {
     SoftwareLighting lighting;
-    EffectSettings s;
+    LightSettings s;
     s.brightness = 3;
-    s.multicolour = 1;
+    s.multiColor = 1;
     lighting.SetSettings(s);
     std::vector<LightOverride> overrides(170);
     for (size_t i = 0; i < overrides.size(); ++i) {
@@ -52,7 +52,7 @@ TEST(EffectAllocation, NoModeAllocatesOnTheFramePath) {
 
     LightBuffer frame;
     for (int mode = 0; mode <= 31; ++mode) {
-        lighting.SetLightCopy({static_cast<uint8_t>(mode), 4});
+        lighting.SetLightCopy(ravo::effects::LightCopyOf(static_cast<uint8_t>(mode), 4));
         lighting.StartMode(mode);
         counting = true;
         for (uint32_t t = 0; t < 300; ++t) {

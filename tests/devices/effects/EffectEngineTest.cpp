@@ -23,11 +23,11 @@ const Rgb kOwn{10, 20, 30};
 
 EffectEngine MakeEngine(bool multicolour, bool forward) {
     EffectEngine e(12345);
-    EffectSettings& s = e.Settings();
+    LightSettings& s = e.Settings();
     s.brightness = 2;
     s.speed = 2;
     s.direction = forward ? 1 : 0;
-    s.multicolour = multicolour ? 1 : 0;
+    s.multiColor = multicolour ? 1 : 0;
     s.red = kOwn.r;
     s.green = kOwn.g;
     s.blue = kOwn.b;
@@ -191,7 +191,7 @@ TEST(EffectSteps, RippleFadesOverFiftyOneSteps) {
     EXPECT_EQ(e.State().hue[169], 255);
     e.StepRipple();
     EXPECT_EQ(e.State().hue[169], 255);
-    e.Settings().multicolour = 1;
+    e.Settings().multiColor = 1;
     e.StepRipple();
     EXPECT_EQ(e.Lights()[169], Lit(kWheel[255], kHalf));
 }
@@ -203,7 +203,7 @@ TEST(EffectSteps, PresetColour) {
     const Case cases[] = {{1, 25}, {2, 70}, {3, 95}, {0, 174}, {7, 174}};
     for (const Case& c : cases) {
         EffectEngine e = MakeEngine(false, true);
-        e.Settings().ledMode = c.ledMode;
+        e.Settings().zzccLedMode = c.ledMode;
         e.StepPresetColour();
         EXPECT_EQ(e.State().phase, c.index);
         for (const LightEntry& l : e.Lights()) {

@@ -14,8 +14,8 @@ public:
     int changes = 0;
 };
 
-EffectSettings Settings(uint8_t mode) {
-    EffectSettings s;
+LightSettings Settings(uint8_t mode) {
+    LightSettings s;
     s.mode = mode;
     s.brightness = 4;
     s.direction = 1;
@@ -26,7 +26,7 @@ EffectSettings Settings(uint8_t mode) {
 TEST(SoftwareLighting, PublishesFinishedFramesOnly) {
     SoftwareLighting lighting;
     lighting.SetSettings(Settings(4));
-    lighting.SetLightCopy({4, 0});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 0));
     LightOverride fixed;
     fixed.mode = 1;
     fixed.brightness = 4;
@@ -50,20 +50,20 @@ TEST(SoftwareLighting, PublishesFinishedFramesOnly) {
 
 TEST(SoftwareLighting, PacingFollowsTheLightCopy) {
     SoftwareLighting lighting;
-    lighting.SetLightCopy({4, 0});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 0));
     EXPECT_EQ(lighting.CurrentPacing().kind, ModePacing::Interval);
     EXPECT_EQ(lighting.CurrentPacing().interval, 5);
     EXPECT_FALSE(lighting.CurrentPacing().still);
-    lighting.SetLightCopy({6, 4});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(6, 4));
     EXPECT_EQ(lighting.CurrentPacing().interval, 1);
     EXPECT_TRUE(lighting.CurrentPacing().still);
     LightOverride breathing;
     breathing.present = 1;  // mode 0 = breathe
     lighting.ReplaceOverrides({breathing});
     EXPECT_FALSE(lighting.CurrentPacing().still);
-    lighting.SetLightCopy({0, 4});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(0, 4));
     EXPECT_EQ(lighting.CurrentPacing().kind, ModePacing::Player);
-    lighting.SetLightCopy({29, 0});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(29, 0));
     EXPECT_EQ(lighting.CurrentPacing().kind, ModePacing::Music);
     EXPECT_EQ(lighting.CurrentPacing().interval, 2);
 }
@@ -72,7 +72,7 @@ TEST(SoftwareLighting, PlayerModesPlayTheSequence) {
     LightSequencePlayer::ResetShared();
     SoftwareLighting lighting;
     lighting.SetSettings(Settings(19));
-    lighting.SetLightCopy({19, 0});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(19, 0));
     SequenceStep s;
     s.mode = 1;
     s.brightness = 2;
@@ -94,7 +94,7 @@ TEST(SoftwareLighting, TellsTheObserverAboutChanges) {
     CountingObserver observer;
     lighting.SetObserver(&observer);
     lighting.SetSettings(Settings(4));
-    lighting.SetLightCopy({4, 1});
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(4, 1));
     lighting.StartMode(4);
     lighting.ReplaceOverrides({});
     lighting.ReplaceSequence({});

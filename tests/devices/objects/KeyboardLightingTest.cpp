@@ -1,0 +1,141 @@
+// ctest-labels: threads
+// The keyboard device object's software lighting, end to end against the virtual keyboard:
+// the light thread runs from attachment, live frames in spectrum mode advance at the speed
+// level's pace, and listener codes reach the device.
+#include "devices/effects/EffectTables.h"
+#include "devices/objects/KeyboardLighting.h"
+#include "devices/objects/NorvexKeyboardDevice.h"
+
+#include "tests/devices/objects/CabledKeyboardFixture.h"
+#include "tests/devices/workers/ThreadTestSupport.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace ravo {
+namespace {
+
+using virt::VirtualKeyboard;
+using virt::VirtualKeyboardMemory;
+using virt::VirtualKeyboardState;
+
+class KeyboardLightingTest : public test::CabledKeyboardFixture {
+protected:
+    void SetUp() override {
+        CabledKeyboardFixture::SetUp();
+        Attach();
+        device->OnAttached();
+    }
+
+    void UseSpectrum(uint8_t speed) {
+        LightSettings s = device->GetLightSettings();
+        s.mode = 4;
+        s.speed = speed;
+        s.brightness = 4;
+        s.direction = 1;
+        device->SetLightSettings(s);
+        device->ApplyProfile();
+    }
+
+    // The wheel position the key shows in the keyboard's last live frame.
+    int ShownPhase(int led, int previous) const {
+        const auto frame = memory->Snapshot().liveFrame;
+        const uint8_t r = frame[3 * led], g = frame[3 * led + 1], b = frame[3 * led + 2];
+        int best = -1;
+        for (int step = 0; step < 192; ++step) {
+            const int p = (previous + step) % 192;
+            const effects::Rgb w = effects::tables::kWheel[p];
+            if (((w.r * 255) >> 8) == r && ((w.g * 255) >> 8) == g && ((w.b * 255) >> 8) == b) {
+                best = p;
+                break;
+            }
+        }
+        return best;
+    }
+
+    // Runs OutputFrame every 5 ms for `span` (as the selector item's timer does) and returns
+    // how far the key's colour moved round the wheel per second.
+    double WheelStepsPerSecond(std::chrono::milliseconds span) {
+        const int led = device->LedMap().at(49);
+        int previous = 0;
+        long moved = 0;
+        bool first = true;
+        const auto start = std::chrono::steady_clock::now();
+        auto next = start;
+        while (std::chrono::steady_clock::now() - start < span) {
+            next += 5ms;
+            std::this_thread::sleep_until(next);
+            device->OutputFrame();
+            const int shown = ShownPhase(led, previous);
+            if (shown < 0) {
+                continue;
+            }
+            if (!first) {
+                moved += (shown - previous + 192) % 192;
+            }
+            first = false;
+            previous = shown;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return moved / seconds;
+    }
+};
+
+TEST_F(KeyboardLightingTest, SpectrumFramesAdvanceAtTheSpeedLevelsPace) {
+    UseSpectrum(0);  // one wheel step per 5 ticks of 2 ms: 100 per second
+    const double slow = WheelStepsPerSecond(1000ms);
+    UseSpectrum(2);  // one per 3 ticks: 166 per second
+    const double faster = WheelStepsPerSecond(1000ms);
+    device->StopWorkerThreads();
+    std::printf("wheel steps per second: speed 0 %.1f (100 due), speed 2 %.1f (166.7 due)\n", slow,
+                faster);
+    EXPECT_LT(slow, 100 * 2);
+    EXPECT_GT(slow, 100 * 0.5);
+    // Late wake-ups on a busy machine are caught up in bursts, so the upper bound is loose:
+    // it still fails a pace that ignores the speed level (one step per tick is 500 per second).
+    EXPECT_LT(faster, 500.0 / 3 * 2);
+    EXPECT_GT(faster, slow * 1.3);
+
+    // Frames stop moving when the light thread does.
+    const auto before = memory->Snapshot().liveFrame;
+    device->OutputFrame();
+    EXPECT_EQ(memory->Snapshot().liveFrame, before);
+}
+
+TEST_F(KeyboardLightingTest, SuspendedOutputLeavesTheBufferToTheSynchronisedWorker) {
+    UseSpectrum(4);
+    ASSERT_TRUE(test::WaitUntil([&] { return device->GetLight(49).brightness != 0; }, 2000ms));
+    device->Link().SetLightingSync(true);
+    std::this_thread::sleep_for(60ms);
+    device->SetLight(49, LightEntry{1, 2, 3, 4});
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(device->GetLight(49), (LightEntry{1, 2, 3, 4}));
+    device->Link().SetLightingSync(false);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return device->GetLight(49) != LightEntry{1, 2, 3, 4};
+        },
+        2000ms));
+}
+
+TEST_F(KeyboardLightingTest, ListenerCodesReachTheDevice) {
+    ASSERT_TRUE(device->OpenListener(plugged->Path(virt::kKeyboardEventInterface), kListenerKindA));
+    ASSERT_TRUE(firmware->Announce(0x1102));
+    ASSERT_TRUE(test::WaitUntil([&] { return device->DeviceProfileNumber() == 2; }, 2000ms));
+    ASSERT_TRUE(
+        device->ReopenListener(plugged->Path(virt::kKeyboardEventInterface), kListenerKindB));
+    ASSERT_TRUE(firmware->Announce(0x1005));
+    ASSERT_TRUE(test::WaitUntil([&] { return device->DeviceProfileNumber() == 5; }, 2000ms));
+    device->StopWorkerThreads();
+    QCoreApplication::processEvents();  // the queued page refreshes run on this thread
+}
+
+}  // namespace
+}  // namespace ravo
