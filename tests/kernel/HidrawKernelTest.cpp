@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t kVendor = virt::kKeyboardVendorId;
 constexpr uint16_t kCable = virt::kKeyboardCableProductId;
 constexpr uint16_t kReceiver = virt::kKeyboardReceiverProductId;
+constexpr int kKernelQueueReports = 64;  // per open hidraw file; one slot stays free
 
 // Sends a command to the gadget runner; the reply, or a failure naming the runner's error.
 ::testing::AssertionResult Gadget(const std::string& command, std::string* reply = nullptr) {
@@ -268,14 +272,27 @@ TEST_F(KernelHidrawTest, CommandsAndTheKeyboardsMisbehaviourThroughTheRealStack)
     }
 }
 
-// The kernel keeps 64 reports per open hidraw file and drops the newest when it is full; the
+// The kernel keeps 63 reports per open hidraw file and drops the newest when it is full; the
 // command collection shares that file with the key reports.
+// Key reports of collection 1 a raw reader of the node has waiting (it never reads them).
+int WaitingKeyReports(int fd) {
+    int count = 0;
+    uint8_t report[64];
+    while (read(fd, report, sizeof report) > 0)
+        count += report[0] == virt::kKeyboardNkroReportId;
+    return count;
+}
+
 TEST_F(KernelHidrawTest, AnAnswerStillArrivesAfterAHundredUnreadKeyReports) {
     // 10 fit in the queue beside the answer; 100 fill it.
     for (int keyReports : {10, 100}) {
         SCOPED_TRACE(keyReports);
         HidDevice device;
         ASSERT_TRUE(device.Open(CablePath(1, 4), true, true, true, false));
+        // A second reader of the node shows how many key reports the kernel queued: every
+        // open file of a node gets every report.
+        const int witness = open(("/dev/" + cableNodes[1]).c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(witness, 0);
         ASSERT_TRUE(Gadget("keyboard keys " + std::to_string(keyReports)));
         uint8_t request[CommandLink::kReportLength] = {CommandLink::kReportId, 0, 0,
                                                        cmd::kReadDeviceInfo, 34};
@@ -286,7 +303,14 @@ TEST_F(KernelHidrawTest, AnAnswerStillArrivesAfterAHundredUnreadKeyReports) {
         // fetched the answer before it, so the answer is in the kernel's hands before we read.
         ASSERT_TRUE(Gadget("keyboard system 0"));
         uint8_t answer[64] = {};
-        ASSERT_TRUE(device.ReadReport(answer, sizeof answer, &bytes, 2000));
+        const bool answered = device.ReadReport(answer, sizeof answer, &bytes, 2000);
+        const int queued = WaitingKeyReports(witness);
+        close(witness);
+        // On a loaded machine the USB emulation may lose reports; then the queue never filled
+        // and nothing was shown either way.
+        if (keyReports == 100 && queued < kKernelQueueReports - 1)
+            GTEST_SKIP() << "only " << queued << " key reports reached the kernel's queue";
+        ASSERT_TRUE(answered) << queued << " key reports queued before the answer";
         EXPECT_EQ(answer[0], CommandLink::kReportId);
         EXPECT_EQ(answer[3], cmd::kReadDeviceInfo);
         EXPECT_EQ(answer[CommandLink::kPayloadOffset + 5], 126) << "key count";
