@@ -20,6 +20,37 @@ namespace ravo::gadget {
 namespace {
 
 constexpr int kIdleWakeMs = 60000;  // the loop wakes at least this often
+
+struct DeviceVerb {
+    const char* name;
+    const char* arguments;
+};
+constexpr DeviceVerb kDeviceVerbs[] = {
+    {"plug", ""},
+    {"unplug", ""},
+    {"nodes", ""},
+    {"silent", "on|off"},
+    {"drop", "N (-1: every one)"},
+    {"stale", "N (0 to 2)"},
+    {"fail", "CODE CHUNK STATUS"},
+    {"vanish", "CODE CHUNK"},
+    {"offline", ""},
+    {"online", ""},
+    {"clear", ""},
+    {"keys", "N"},
+    {"boot-keys", "N"},
+    {"system", "BITS (0 to 7)"},
+    {"consumer", "CODE"},
+    {"requests", ""},
+};
+
+std::string VerbUsage(const std::string& verb) {
+    for (const DeviceVerb& known : kDeviceVerbs)
+        if (verb == known.name)
+            return std::string("error usage: DEVICE ") + known.name +
+                   (*known.arguments ? " " : "") + known.arguments;
+    return "error unknown command \"" + verb + "\"";
+}
 constexpr auto kControlLineLimit = std::chrono::seconds(5);
 
 std::vector<std::string> Words(const std::string& line) {
@@ -141,11 +172,11 @@ void GadgetRunner::ServeControl() {
 }
 
 std::string GadgetRunner::Help() {
-    return "commands: devices | stop | help | DEVICE plug | DEVICE unplug | DEVICE nodes | "
-           "DEVICE silent on|off | DEVICE drop N (-1: all) | DEVICE stale N | "
-           "DEVICE fail CODE CHUNK STATUS | DEVICE vanish CODE CHUNK | DEVICE offline | "
-           "DEVICE online | DEVICE clear | DEVICE keys N | DEVICE boot-keys N | "
-           "DEVICE system BITS | DEVICE consumer CODE | DEVICE requests";
+    std::string text = "commands: devices | stop | help";
+    for (const DeviceVerb& verb : kDeviceVerbs)
+        text +=
+            std::string(" | DEVICE ") + verb.name + (*verb.arguments ? " " : "") + verb.arguments;
+    return text;
 }
 
 std::string GadgetRunner::Execute(const std::string& line) {
@@ -187,7 +218,7 @@ std::string GadgetRunner::ExecuteForDevice(GadgetDevice& device,
                 return false;
         return true;
     };
-    const std::string usage = "error usage: " + Help();
+    const std::string usage = VerbUsage(verb);
     std::string error;
 
     if (verb == "plug" || verb == "unplug") {
@@ -318,7 +349,7 @@ std::string GadgetRunner::ExecuteForDevice(GadgetDevice& device,
         device.SetSilent(false);
         return "ok";
     }
-    return "error unknown command \"" + verb + "\"; " + Help();
+    return VerbUsage(verb) + "; " + Help();
 }
 
 }  // namespace ravo::gadget

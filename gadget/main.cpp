@@ -67,7 +67,7 @@ int Serve(const std::vector<std::string>& names, const std::string& socketPath, 
         std::string error;
         const bool started = runner.Start(names, socketPath, &error);
         const std::string verdict = started ? "ready\n" : error + "\n";
-        if (!started)
+        if (!started && !background)  // else the parent tells
             std::cerr << "ravo-gadget: " << error << "\n";
         if (background) {
             [[maybe_unused]] ssize_t n = write(ready[1], verdict.data(), verdict.size());
