@@ -189,19 +189,26 @@ std::string UsbGadget::FunctionNode(size_t interfaceNumber, std::string* error) 
 }
 
 std::vector<std::string> UsbGadget::HostNodes() const {
-    // dummy_udc.N is the device side of dummy_hcd.N: our device hangs below that controller.
+    // dummy_udc.N is the device side of dummy_hcd.N: our device hangs below that controller,
+    // each interface in a folder "<port>:1.<interface>" (configuration 1).
     const std::string controller = "/dummy_hcd." + m_udc.substr(m_udc.rfind('.') + 1) + "/";
-    std::vector<std::string> nodes;
+    std::vector<std::pair<unsigned, std::string>> nodes;
     std::error_code failed;
     for (const auto& entry : fs::directory_iterator("/sys/class/hidraw", failed)) {
         const std::string target = fs::canonical(entry.path(), failed).string();
         const std::string name = entry.path().filename().string();
-        if (!failed && target.find(controller) != std::string::npos &&
+        const size_t at = target.find(":1.");
+        unsigned interfaceNumber = 0;
+        if (!failed && target.find(controller) != std::string::npos && at != std::string::npos &&
+            std::sscanf(target.c_str() + at, ":1.%u/", &interfaceNumber) == 1 &&
             access(("/dev/" + name).c_str(), F_OK) == 0)
-            nodes.push_back(name);
+            nodes.emplace_back(interfaceNumber, name);
     }
     std::sort(nodes.begin(), nodes.end());
-    return nodes;
+    std::vector<std::string> names;
+    for (auto& node : nodes)
+        names.push_back(std::move(node.second));
+    return names;
 }
 
 bool UsbGadget::WaitForHostNodes(size_t wanted, std::chrono::milliseconds limit) {

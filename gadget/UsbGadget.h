@@ -46,7 +46,7 @@ public:
 
     // The /dev/hidgN node serving interface `interfaceNumber`; exists only while bound.
     std::string FunctionNode(size_t interfaceNumber, std::string* error) const;
-    // The host's hidraw nodes ("hidraw3") of this device, in name order.
+    // The host's hidraw nodes ("hidraw3") of this device, in interface order.
     std::vector<std::string> HostNodes() const;
     const std::string& Udc() const { return m_udc; }
 

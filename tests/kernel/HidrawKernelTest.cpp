@@ -54,7 +54,7 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-// The hidraw nodes the kernel made for one gadget, in name order (interface 0 first).
+// The hidraw nodes the kernel made for one gadget, in interface order.
 std::vector<std::string> HostNodes(const std::string& device) {
     std::string reply;
     EXPECT_TRUE(Gadget(device + " nodes", &reply));
