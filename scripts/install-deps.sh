@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 xvfb xauth imagemagick x11-utils python3-dbus python3-gi
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
+  qemu-system-x86 busybox-static cpio  # the kernel VM tests (scripts/kernel-vm)
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format, builds with warnings as errors, and runs every
-# test: the whole suite on a normal build (with the layer check), builds the fuzz targets, then
-# the tests labelled "asan" under AddressSanitizer+UndefinedBehaviorSanitizer and the tests
-# labelled "threads" under ThreadSanitizer.
+# test: the whole suite on a normal build with the layer check (the tests labelled "kernel" on
+# their own, in the test VM), a short fuzz run, then the tests labelled "asan" under
+# AddressSanitizer+UndefinedBehaviorSanitizer and the tests labelled "threads" under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,7 +16,11 @@ labelled_tests() {
 
 bash scripts/check-format.sh
 bash scripts/build.sh default
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE kernel
+# The real kernel's HID stack with the keyboard as a USB gadget, in a VM of its own (one boot).
+if [ "${RAVO_SKIP_KERNEL_VM:-0}" != 1 ]; then
+  ctest --test-dir build --output-on-failure -L kernel
+fi
 
 # The fuzz targets build with clang and libFuzzer; the profile fuzzer runs a minute over its
 # seed corpus.

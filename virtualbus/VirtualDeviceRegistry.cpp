@@ -83,13 +83,13 @@ bool ParseVirtualDeviceList(std::string_view list, std::vector<std::string>* nam
     return true;
 }
 
-std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::string_view name,
-                                                      std::string* error) {
+bool MakeNamedVirtualDevice(std::string_view name, std::vector<VirtualInterfaceSpec>* interfaces,
+                            std::shared_ptr<VirtualFirmware>* firmware, std::string* error) {
     const NamedDevice* named = FindNamed(name);
     if (!named) {
         if (error)
             *error = UnknownNameMessage(name);
-        return nullptr;
+        return false;
     }
     VirtualFirmwareFactory factory;
     {
@@ -97,8 +97,20 @@ std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::s
         if (auto it = g_factories.find(name); it != g_factories.end())
             factory = it->second;
     }
-    std::shared_ptr<VirtualFirmware> firmware = factory ? factory() : BuiltInVirtualFirmware(name);
-    return bus.Plug(named->interfaces(), std::move(firmware));
+    if (interfaces)
+        *interfaces = named->interfaces();
+    if (firmware)
+        *firmware = factory ? factory() : BuiltInVirtualFirmware(name);
+    return true;
+}
+
+std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::string_view name,
+                                                      std::string* error) {
+    std::vector<VirtualInterfaceSpec> interfaces;
+    std::shared_ptr<VirtualFirmware> firmware;
+    if (!MakeNamedVirtualDevice(name, &interfaces, &firmware, error))
+        return nullptr;
+    return bus.Plug(std::move(interfaces), std::move(firmware));
 }
 
 }  // namespace ravo::virt

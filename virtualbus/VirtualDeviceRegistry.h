@@ -25,6 +25,11 @@ std::vector<std::string> VirtualDeviceNames();
 bool ParseVirtualDeviceList(std::string_view list, std::vector<std::string>* names,
                             std::string* error);
 
+// The interfaces and the firmware (registered, else built in) of a named device, for buses
+// outside this process such as the USB gadget runner. False (and a message) for an unknown name.
+bool MakeNamedVirtualDevice(std::string_view name, std::vector<VirtualInterfaceSpec>* interfaces,
+                            std::shared_ptr<VirtualFirmware>* firmware, std::string* error);
+
 // Plugs one named device, with its registered firmware. Null (and a message) for an unknown name.
 std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::string_view name,
                                                       std::string* error);
