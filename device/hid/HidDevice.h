@@ -90,6 +90,7 @@ public:
     bool WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* bytes, uint32_t timeoutMs);
 
     // Decodes an input/output/feature report into the fields of that type (see ReportField).
+    // A value field wider than 32 bits is left unset with status kHidStatusNotImplemented.
     bool ExtractUsages(const uint8_t* report, uint32_t length, HidReportType type,
                        ReportField* fields, size_t fieldCount);
 
