@@ -1,10 +1,12 @@
 #include "virtualbus/VirtualHidBus.h"
 
 #include "device/hid/HidDevice.h"
+#include "device/hid/HidReportDescriptor.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,18 +17,47 @@ namespace ravo::virt {
 namespace {
 
 constexpr std::string_view kPathTag = "#ravovirt_";
-constexpr size_t kQueueDepth = 64;
+// A hidraw file's queue: a ring of 64 slots of which one always stays free, so 63 unread
+// reports fill it and the next report is dropped, as the kernel does.
+constexpr size_t kQueueSlots = 64;
+constexpr size_t kQueueHolds = kQueueSlots - 1;
 constexpr size_t kMaxReportBytes = 4096;
+
+// Which reports of a node one collection's reader keeps: those with the collection's report
+// IDs, or every report when the descriptor uses none (or cannot be parsed).
+struct CollectionReports {
+    bool all = true;
+    std::bitset<256> ids;
+
+    bool Accepts(uint8_t reportId) const { return all || ids.test(reportId); }
+};
+
+CollectionReports ReportsOf(const VirtualInterfaceSpec& spec) {
+    CollectionReports result;
+    HidReportDescriptor descriptor;
+    if (!descriptor.Parse(spec.reportDescriptor) || !descriptor.UsesReportIds())
+        return result;
+    const size_t index = spec.collectionNumber == 0 ? 0 : spec.collectionNumber - 1u;
+    if (index >= descriptor.Collections().size())
+        return result;
+    result.all = false;
+    for (uint8_t id : descriptor.Collections()[index].reportIds)
+        result.ids.set(id);
+    return result;
+}
 
 std::atomic<uint32_t> g_nextBusId{1};
 
 class DeviceImpl;
 
-// One open interface. Reports wait in a fixed ring whose slots keep their capacity, so a
-// steady exchange allocates nothing after the first few reports.
+// One open interface, modelled as a file opened on its hidraw node: every report of the
+// node's collections enters the file's queue, and reads pass over the other collections'
+// reports. Reports wait in a fixed ring whose slots keep their capacity, so a steady exchange
+// allocates nothing after the first few reports.
 class Connection final : public HidConnection {
 public:
-    Connection(std::shared_ptr<DeviceImpl> device, size_t index, HidOpenOptions options);
+    Connection(std::shared_ptr<DeviceImpl> device, size_t index, HidOpenOptions options,
+               CollectionReports accepted);
     ~Connection() override;
 
     HidAttributes Attributes() const override;
@@ -47,14 +78,18 @@ private:
     template <typename Ready>
     HidTransferStatus Wait(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs, Ready ready);
 
+    // Drops the other collections' reports at the front of the queue, as a read does.
+    void SkipOtherCollections();
+
     const std::shared_ptr<DeviceImpl> m_device;
     const size_t m_index;
     const HidOpenOptions m_options;
+    const CollectionReports m_accepted;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     // Guarded by m_mutex:
-    std::array<std::vector<uint8_t>, kQueueDepth> m_ring;
+    std::array<std::vector<uint8_t>, kQueueSlots> m_ring;
     size_t m_head = 0;
     size_t m_count = 0;
     bool m_cancelled = false;
@@ -68,6 +103,15 @@ public:
         : m_specs(std::move(specs)), m_firmware(std::move(firmware)), m_state(m_specs.size()) {
         for (size_t i = 0; i < m_specs.size(); ++i) {
             const VirtualInterfaceSpec& spec = m_specs[i];
+            // The collections of one USB interface share its node.
+            size_t node = i;
+            for (size_t j = 0; j < i; ++j)
+                if (m_specs[j].interfaceNumber == spec.interfaceNumber) {
+                    node = m_nodes[j];
+                    break;
+                }
+            m_nodes.push_back(node);
+            m_accepted.push_back(ReportsOf(spec));
             char buffer[160];
             if (spec.collectionNumber != 0)
                 std::snprintf(buffer, sizeof buffer,
@@ -101,9 +145,14 @@ public:
         if (index >= m_state.size() || !m_state[index].plugged ||
             m_state[index].fault == InterfaceFault::Silent)
             return;
-        for (Connection* connection : m_state[index].connections)
-            if (connection->Options().read)
-                connection->Deliver(report);
+        // Every file open on the node receives the report, whichever collection it serves.
+        for (size_t i = 0; i < m_state.size(); ++i) {
+            if (m_nodes[i] != m_nodes[index])
+                continue;
+            for (Connection* connection : m_state[i].connections)
+                if (connection->Options().read)
+                    connection->Deliver(report);
+        }
     }
 
     void SetFault(size_t index, InterfaceFault fault) override {
@@ -156,7 +205,8 @@ public:
                     return nullptr;
             }
         }
-        auto connection = std::make_unique<Connection>(shared_from_this(), index, options);
+        auto connection =
+            std::make_unique<Connection>(shared_from_this(), index, options, m_accepted[index]);
         state.connections.push_back(connection.get());
         return connection;
     }
@@ -186,6 +236,8 @@ private:
 
     const std::vector<VirtualInterfaceSpec> m_specs;
     std::vector<std::string> m_paths;  // fixed after construction
+    std::vector<size_t> m_nodes;       // fixed after construction: first interface of the node
+    std::vector<CollectionReports> m_accepted;  // fixed after construction
     const std::shared_ptr<VirtualFirmware> m_firmware;
 
     // Lock order: m_mutex, then a connection's mutex. Never held while firmware runs.
@@ -193,8 +245,9 @@ private:
     std::vector<State> m_state;  // guarded by m_mutex
 };
 
-Connection::Connection(std::shared_ptr<DeviceImpl> device, size_t index, HidOpenOptions options)
-    : m_device(std::move(device)), m_index(index), m_options(options) {}
+Connection::Connection(std::shared_ptr<DeviceImpl> device, size_t index, HidOpenOptions options,
+                       CollectionReports accepted)
+    : m_device(std::move(device)), m_index(index), m_options(options), m_accepted(accepted) {}
 
 Connection::~Connection() {
     m_device->Detach(this, m_index);
@@ -215,13 +268,20 @@ HidTransferStatus Connection::Wait(std::unique_lock<std::mutex>& lock, uint32_t 
     const auto done = [&] { return m_cancelled || m_gone || ready(); };
     if (timeoutMs == kInfiniteTimeout)
         m_changed.wait(lock, done);
-    else
+    else if (timeoutMs > 0)  // a poll only looks
         m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
     if (m_cancelled)
         return HidTransferStatus::Cancelled;
     if (m_gone)
         return HidTransferStatus::Failed;
     return ready() ? HidTransferStatus::Ok : HidTransferStatus::TimedOut;
+}
+
+void Connection::SkipOtherCollections() {
+    while (m_count > 0 && !m_accepted.Accepts(m_ring[m_head].front())) {
+        m_head = (m_head + 1) % kQueueSlots;
+        --m_count;
+    }
 }
 
 HidTransferStatus Connection::Read(uint8_t* buffer, size_t length, size_t* bytesRead,
@@ -231,13 +291,16 @@ HidTransferStatus Connection::Read(uint8_t* buffer, size_t length, size_t* bytes
     if (!m_options.read || !buffer)
         return HidTransferStatus::Failed;
     std::unique_lock lock(m_mutex);
-    const HidTransferStatus status = Wait(lock, timeoutMs, [this] { return m_count > 0; });
+    const HidTransferStatus status = Wait(lock, timeoutMs, [this] {
+        SkipOtherCollections();
+        return m_count > 0;
+    });
     if (status != HidTransferStatus::Ok)
         return status;
     const std::vector<uint8_t>& report = m_ring[m_head];
     const size_t n = std::min(length, report.size());
     std::copy_n(report.begin(), n, buffer);
-    m_head = (m_head + 1) % kQueueDepth;
+    m_head = (m_head + 1) % kQueueSlots;
     --m_count;
     if (bytesRead)
         *bytesRead = n;
@@ -282,11 +345,9 @@ void Connection::Deliver(std::span<const uint8_t> report) {
     std::lock_guard lock(m_mutex);
     if (m_gone || m_cancelled)
         return;
-    if (m_count == kQueueDepth) {  // full: the oldest report is lost, as on a hidraw node
-        m_head = (m_head + 1) % kQueueDepth;
-        --m_count;
-    }
-    m_ring[(m_head + m_count) % kQueueDepth].assign(report.begin(), report.end());
+    if (m_count == kQueueHolds)
+        return;  // full: the new report is lost, as on a hidraw node
+    m_ring[(m_head + m_count) % kQueueSlots].assign(report.begin(), report.end());
     ++m_count;
     m_changed.notify_all();
 }

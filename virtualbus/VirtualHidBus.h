@@ -71,8 +71,10 @@ public:
     virtual size_t InterfaceCount() const = 0;
     virtual std::string Path(size_t index) const = 0;
     virtual const VirtualInterfaceSpec& Spec(size_t index) const = 0;
-    // Delivers an input report to every reader of that interface (dropped while unplugged or
-    // silent). Each open interface keeps the last 64 reports not yet read, like a hidraw node.
+    // Delivers an input report of that interface (dropped while unplugged or silent). Like a
+    // hidraw node, the interfaces with one interface number share a node: every file open on
+    // the node queues the report, and a read passes over the reports of other collections.
+    // A file holds 63 unread reports; further reports are dropped until a read frees a slot.
     virtual void QueueInput(size_t index, std::span<const uint8_t> report) = 0;
     virtual void SetFault(size_t index, InterfaceFault fault) = 0;
     virtual InterfaceFault Fault(size_t index) const = 0;

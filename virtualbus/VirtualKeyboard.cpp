@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kReportLength = 64;
 constexpr size_t kPayload = 8;
 constexpr size_t kMaxPayload = kReportLength - kPayload;
+// The receiver's radio hop carries at most this many payload bytes per chunk.
+constexpr size_t kMaxReceiverPayload = 24;
 
 uint16_t Sum(const uint8_t* report) {
     uint32_t sum = 0;
@@ -36,6 +38,10 @@ size_t CollectionIndex(const VirtualDevice& device, uint8_t collection, size_t f
 
 constexpr uint8_t kCommandCollection = 4;
 constexpr uint8_t kEventCollection = 3;
+constexpr uint8_t kKeyCollection = 1;
+// Key collection report: ID, modifier bits (0xE0..0xE7), bits of usages 0x00..0x77.
+constexpr size_t kKeyReportBytes = 17;
+constexpr uint8_t kLastBitmapUsage = 0x77;
 
 }  // namespace
 
@@ -198,9 +204,10 @@ void VirtualKeyboard::Execute(const uint8_t* request, Answer& answer) {
     uint8_t* data = answer.bytes.data() + kPayload;
     const uint8_t* payload = request + kPayload;
     uint8_t status = kStatusOk;
+    const size_t maxPayload = m_link == Link::Receiver ? kMaxReceiverPayload : kMaxPayload;
 
     auto read = [&](const uint8_t* memory, size_t size) {
-        if (length > kMaxPayload || !Inside(offset, length, size)) {
+        if (length > maxPayload || !Inside(offset, length, size)) {
             status = kStatusRejected;
             return;
         }
@@ -208,7 +215,7 @@ void VirtualKeyboard::Execute(const uint8_t* request, Answer& answer) {
     };
     // Stores the payload; `lasting` changes are the keyboard's flash and are saved.
     auto write = [&](uint8_t* memory, size_t size, bool& changed, bool lasting) {
-        if (length > kMaxPayload || !Inside(offset, length, size)) {
+        if (length > maxPayload || !Inside(offset, length, size)) {
             status = kStatusRejected;
             return;
         }
@@ -275,11 +282,12 @@ void VirtualKeyboard::Execute(const uint8_t* request, Answer& answer) {
         }
         written = changed;
     });
-    answer.bytes[7] = status;
     // Like flash, changes last once the keyboard applies them: at the end of a settings
-    // sequence, or at once when they arrive outside one.
-    if (endOfSettings || (written && !m_inSettings))
-        m_memory->Flush();
+    // sequence, or at once when they arrive outside one. A flash write that fails is the
+    // keyboard's failure status, so the program learns its settings were not kept.
+    if ((endOfSettings || (written && !m_inSettings)) && !m_memory->Flush())
+        status = kStatusFailed;
+    answer.bytes[7] = status;
 }
 
 bool VirtualKeyboard::Announce(uint16_t code) {
@@ -298,16 +306,45 @@ bool VirtualKeyboard::Announce(uint16_t code) {
     return true;
 }
 
+bool VirtualKeyboard::TypeKey(uint8_t usage) {
+    std::array<uint8_t, kKeyReportBytes> pressed{};
+    pressed[0] = kKeyboardNkroReportId;
+    if (usage >= 0xE0 && usage <= 0xE7)
+        pressed[1] = static_cast<uint8_t>(1u << (usage - 0xE0));
+    else if (usage <= kLastBitmapUsage)
+        pressed[2 + usage / 8] = static_cast<uint8_t>(1u << (usage % 8));
+    else
+        return false;
+    std::shared_ptr<VirtualDevice> device;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_vanished)
+            return false;
+        device = m_device.lock();
+    }
+    if (!device)
+        return false;
+    const size_t index = CollectionIndex(*device, kKeyCollection, device->InterfaceCount());
+    if (index >= device->InterfaceCount())
+        return false;
+    std::array<uint8_t, kKeyReportBytes> released{};
+    released[0] = kKeyboardNkroReportId;
+    device->QueueInput(index, pressed);
+    device->QueueInput(index, released);
+    return true;
+}
+
 bool VirtualKeyboard::SwitchProfile(uint8_t profile) {
     if (profile >= VirtualKeyboardState::kRecordCount)
         return false;
-    m_memory->Edit([profile](VirtualKeyboardState& s) { s.lightMemory[0] = profile; });
-    return Announce(static_cast<uint16_t>(kCodeProfile | profile));
+    const bool kept =
+        m_memory->Edit([profile](VirtualKeyboardState& s) { s.lightMemory[0] = profile; });
+    return Announce(static_cast<uint16_t>(kCodeProfile | profile)) && kept;
 }
 
 bool VirtualKeyboard::ChangeOnKeyboard(const std::function<void(VirtualKeyboardState&)>& change) {
-    m_memory->Edit(change);
-    return Announce(kCodeResync);
+    const bool kept = m_memory->Edit(change);
+    return Announce(kCodeResync) && kept;
 }
 
 }  // namespace ravo::virt

@@ -59,8 +59,13 @@ public:
     void ClearFaults();
 
     // Changes made on the keyboard itself. Announce sends a code on the consumer collection
-    // (false when the keyboard is not attached or has vanished).
+    // (false when the keyboard is not attached or has vanished). SwitchProfile and
+    // ChangeOnKeyboard also give false when the change could not be saved to the state file.
     bool Announce(uint16_t code);
+    // A key typed on the keyboard: its press and its release on the key collection (usage of
+    // the keyboard page, 0x00..0x77 or a modifier 0xE0..0xE7). False when not attached or
+    // vanished, or for a usage the key collection does not carry.
+    bool TypeKey(uint8_t usage);
     // The keyboard's own profile key: record `profile` becomes active and 0x10nn is announced.
     bool SwitchProfile(uint8_t profile);
     // A key combination changed the active record: applied, then 0x401 is announced.

@@ -20,7 +20,7 @@ VirtualKeyboardMemory::VirtualKeyboardMemory(VirtualKeyboardState state, QString
     : m_stateFile(std::move(stateFile)), m_state(std::move(state)) {}
 
 VirtualKeyboardMemory::~VirtualKeyboardMemory() {
-    Flush(nullptr);
+    (void)Flush(nullptr);  // a failure is logged; there is no one left to tell
 }
 
 std::shared_ptr<VirtualKeyboardMemory> VirtualKeyboardMemory::FromStateFile(const QString& path) {
@@ -57,11 +57,11 @@ VirtualKeyboardState VirtualKeyboardMemory::Snapshot() const {
     return m_state;
 }
 
-void VirtualKeyboardMemory::Edit(const std::function<void(VirtualKeyboardState&)>& change) {
+bool VirtualKeyboardMemory::Edit(const std::function<void(VirtualKeyboardState&)>& change) {
     std::lock_guard<std::mutex> lock(m_mutex);
     change(m_state);
     m_dirty = true;
-    SaveLocked(nullptr);
+    return SaveLocked(nullptr);
 }
 
 void VirtualKeyboardMemory::Access(
@@ -85,6 +85,8 @@ bool VirtualKeyboardMemory::SaveLocked(QString* error) {
     if (!QDir().mkpath(info.absolutePath())) {
         if (error != nullptr)
             *error = QStringLiteral("cannot create %1").arg(info.absolutePath());
+        qCWarning(lcVirtualKeyboard, "cannot write %s: cannot create its folder",
+                  qUtf8Printable(m_stateFile));
         return false;
     }
     QSaveFile file(m_stateFile);

@@ -31,14 +31,15 @@ public:
 
     VirtualKeyboardState Snapshot() const;
     // Changes the state under the memory's lock; the change is saved like a keyboard's own.
-    void Edit(const std::function<void(VirtualKeyboardState&)>& change);
+    // False when it could not be saved (the change stays in memory and is saved later).
+    bool Edit(const std::function<void(VirtualKeyboardState&)>& change);
     // For the firmware: runs `access` under the lock; `changed` marks unsaved changes.
     void Access(const std::function<void(VirtualKeyboardState&, bool& changed)>& access);
 
     QString StateFile() const { return m_stateFile; }
     // Writes unsaved changes to the state file (no-op without one). False with a reason when
     // the file could not be written.
-    bool Flush(QString* error = nullptr);
+    [[nodiscard]] bool Flush(QString* error = nullptr);
 
 private:
     bool SaveLocked(QString* error);

@@ -17,12 +17,22 @@ std::vector<std::shared_ptr<HidBackend>> HidBus::Backends() const {
     return m_backends;
 }
 
-bool HidBus::Enumerate(std::vector<std::string>& paths) const {
+bool HidBus::Enumerate(std::vector<std::string>& paths, size_t* failedBackends) const {
     // Listing may take a while on the real bus: work on a copy so SetBackends never waits.
-    bool ok = true;
-    for (const auto& backend : Backends())
-        ok = backend->Enumerate(paths) && ok;
-    return ok;
+    const auto backends = Backends();
+    size_t failed = 0;
+    std::vector<std::string> listed;
+    for (const auto& backend : backends) {
+        // What a failing listing gathered before it failed is not trusted.
+        listed.clear();
+        if (backend->Enumerate(listed))
+            paths.insert(paths.end(), listed.begin(), listed.end());
+        else
+            ++failed;
+    }
+    if (failedBackends)
+        *failedBackends = failed;
+    return backends.empty() || failed < backends.size();
 }
 
 std::unique_ptr<HidConnection> HidBus::Open(const std::string& path,

@@ -18,8 +18,10 @@ public:
     void SetBackends(std::vector<std::shared_ptr<HidBackend>> backends);
     std::vector<std::shared_ptr<HidBackend>> Backends() const;
 
-    // Lists every backend in order; false when any listing failed.
-    bool Enumerate(std::vector<std::string>& paths) const;
+    // Lists every backend in order. A backend whose listing failed adds nothing, and the
+    // others' interfaces are listed all the same; false only when every backend failed.
+    // failedBackends (optional) counts the failures.
+    bool Enumerate(std::vector<std::string>& paths, size_t* failedBackends = nullptr) const;
     std::unique_ptr<HidConnection> Open(const std::string& path,
                                         const HidOpenOptions& options) const;
 

@@ -3,12 +3,48 @@
 #include "device/hid/HidBus.h"
 #include "device/hid/HidReportDescriptor.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace ravo {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHid, "ravo.device.hid", QtWarningMsg)
+
+const char* TypeName(HidReportType type) {
+    switch (type) {
+        case HidReportType::Input:
+            return "input";
+        case HidReportType::Output:
+            return "output";
+        case HidReportType::Feature:
+            break;
+    }
+    return "feature";
+}
+
+// Sizes of one report type's field array, counted wide so that no descriptor can wrap them.
+struct FieldArraySize {
+    uint64_t fields = 0;
+    uint64_t usageSlots = 0;                  // over all button fields
+    std::map<uint16_t, uint64_t> listLength;  // usage-list length by usage page
+};
+
+FieldArraySize MeasureFields(const HidCollectionReports& reports) {
+    FieldArraySize size;
+    for (const HidButtonCaps& cap : reports.buttonCaps)
+        size.listLength[cap.usagePage] += cap.reportCount;
+    size.fields = reports.buttonCaps.size();
+    for (const HidButtonCaps& cap : reports.buttonCaps)
+        size.usageSlots += size.listLength[cap.usagePage];
+    for (const HidValueCaps& cap : reports.valueCaps)
+        size.fields += uint64_t{cap.usageMax} - cap.usageMin + 1;
+    return size;
+}
 
 uint16_t ParseHexAfter(std::string_view path, std::string_view marker) {
     auto it =
@@ -126,6 +162,7 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
                      bool exclusive) {
     m_impl->options = HidOpenOptions{read, write, overlapped, exclusive};
     Close();
+    m_openError.clear();
     // Windows paths fit 259 characters; a longer one cannot name an interface.
     if (path.size() > kMaxDevicePathLength || path.empty()) {
         m_openedPath.clear();
@@ -139,8 +176,12 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
         return false;
 
     // Capabilities: the collection named by the path's "&col" number, else the only one.
-    if (!m_impl->descriptor.Parse(connection->ReportDescriptor()))
+    std::string parseError;
+    if (!m_impl->descriptor.Parse(connection->ReportDescriptor(), &parseError)) {
+        m_openError = "report descriptor refused: " + parseError;
+        qCDebug(lcHid) << m_openedPath.c_str() << m_openError.c_str();
         return false;
+    }
     const auto& collections = m_impl->descriptor.Collections();
     const uint16_t collectionNumber = ParseCollectionNumber(m_openedPath);
     const size_t index = collectionNumber == 0 ? 0 : collectionNumber - 1u;
@@ -149,6 +190,21 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
         return false;
     }
     const HidTopLevelCollection& top = collections[index];
+    std::array<FieldArraySize, 3> sizes;
+    for (size_t t = 0; t < 3; ++t) {
+        const auto type = static_cast<HidReportType>(t);
+        sizes[t] = MeasureFields(top.Reports(type));
+        if (sizes[t].fields > kMaxReportFields || sizes[t].usageSlots > kMaxReportUsageSlots) {
+            m_openError = "report descriptor refused: its " + std::string(TypeName(type)) +
+                          " reports need " + std::to_string(sizes[t].fields) + " fields and " +
+                          std::to_string(sizes[t].usageSlots) + " usage-list entries (at most " +
+                          std::to_string(kMaxReportFields) + " and " +
+                          std::to_string(kMaxReportUsageSlots) + ")";
+            qCDebug(lcHid) << m_openedPath.c_str() << m_openError.c_str();
+            m_impl->descriptor = HidReportDescriptor();
+            return false;
+        }
+    }
     m_impl->collection = &top;
     m_attributes = connection->Attributes();
 
@@ -178,11 +234,8 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
         const HidCollectionReports& reports = top.Reports(type);
         Impl::PerType& perType = m_impl->reports[t];
         perType.buffer.assign(reports.byteLength, 0);
-        size_t fieldCount = reports.buttonCaps.size();
-        for (const HidValueCaps& cap : reports.valueCaps)
-            fieldCount += static_cast<size_t>(cap.usageMax - cap.usageMin) + 1;
         perType.fields.clear();
-        perType.fields.reserve(fieldCount);
+        perType.fields.reserve(static_cast<size_t>(sizes[t].fields));
         for (const HidButtonCaps& cap : reports.buttonCaps) {
             ReportField field;
             field.isButton = true;
@@ -190,7 +243,7 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
             field.reportId = cap.reportId;
             field.lowestUsage = cap.usageMin;
             field.highestUsage = cap.usageMax;
-            field.usageListCapacity = HidMaxUsageListLength(top, type, cap.usagePage);
+            field.usageListCapacity = static_cast<uint32_t>(sizes[t].listLength[cap.usagePage]);
             field.usages.assign(field.usageListCapacity, 0);
             perType.fields.push_back(std::move(field));
         }
@@ -276,6 +329,9 @@ bool HidDevice::ExtractUsages(const uint8_t* report, uint32_t length, HidReportT
         } else {
             uint32_t raw = 0;
             field.status = HidGetUsageValue(*top, type, field.usagePage, field.usage, bytes, &raw);
+            // A field too wide to decode is passed over; the others are still decoded.
+            if (field.status == kHidStatusNotImplemented)
+                continue;
             if (field.status != kHidStatusSuccess)
                 return false;
             field.rawValue = raw;

@@ -59,6 +59,11 @@ struct ReportField {
 
 class HidReportDescriptor;  // parsed descriptor of the opened collection
 
+// The field arrays are sized from the report descriptor, which the device supplies: a
+// descriptor that would need more is refused at Open. Real devices stay far below.
+inline constexpr size_t kMaxReportFields = 8192;          // per report type
+inline constexpr size_t kMaxReportUsageSlots = 1u << 16;  // usage-list entries per report type
+
 // One HID interface (one top-level collection) of a USB device, opened through the process's
 // HidBus. One thread may be inside ReadReport/WriteReport while another calls Close or Open.
 class HidDevice {
@@ -75,6 +80,8 @@ public:
     void ClearInterfaceList();
 
     bool Open(std::string_view path, bool read, bool write, bool overlapped, bool exclusive);
+    // Why the last Open failed, when it was the interface's report descriptor; else empty.
+    const std::string& OpenError() const { return m_openError; }
     void Close();
     bool IsOpen() const;
 
@@ -83,6 +90,7 @@ public:
     bool WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* bytes, uint32_t timeoutMs);
 
     // Decodes an input/output/feature report into the fields of that type (see ReportField).
+    // A value field wider than 32 bits is left unset with status kHidStatusNotImplemented.
     bool ExtractUsages(const uint8_t* report, uint32_t length, HidReportType type,
                        ReportField* fields, size_t fieldCount);
 
@@ -106,6 +114,7 @@ private:
     uint32_t m_interfaceNumber = 0;
     uint32_t m_collectionNumber = 0;
     std::string m_openedPath;
+    std::string m_openError;
 };
 
 // Free path parsers: the hexadecimal number after the marker (case-insensitive), truncated to

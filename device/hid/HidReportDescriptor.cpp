@@ -11,7 +11,6 @@ namespace {
 constexpr size_t kMaxUsageEntries = 1024;
 constexpr size_t kMaxStackDepth = 16;
 constexpr size_t kMaxCollectionDepth = 32;
-constexpr uint32_t kMaxReportSize = 32;  // bits per field we can decode
 constexpr uint32_t kMaxReportCount = 4096;
 constexpr uint32_t kMaxReportBits = 8u * 4096u;
 
@@ -64,7 +63,7 @@ bool Fail(std::string* error, const char* text) {
 bool ReadBits(std::span<const uint8_t> report, uint32_t bitOffset, uint32_t size, uint32_t* out) {
     // bitOffset counts from the byte after the report ID.
     const uint64_t firstBit = 8ull + bitOffset;
-    if (size == 0 || size > 32 || firstBit + size > 8ull * report.size())
+    if (size == 0 || size > kHidMaxDecodedBits || firstBit + size > 8ull * report.size())
         return false;
     uint64_t value = 0;
     for (uint32_t i = 0; i < size; ++i) {
@@ -164,14 +163,16 @@ bool HidReportDescriptor::ParseItems(std::span<const uint8_t> bytes, std::string
                     const HidReportType reportType = tag == 0x8   ? HidReportType::Input
                                                      : tag == 0x9 ? HidReportType::Output
                                                                   : HidReportType::Feature;
-                    if (global.reportSize > kMaxReportSize || global.reportCount > kMaxReportCount)
-                        return Fail(error, "report field beyond limits");
+                    if (global.reportCount > kMaxReportCount)
+                        return Fail(error, "report count beyond limits");
                     const auto key = std::make_pair(static_cast<int>(reportType), global.reportId);
                     uint32_t& bits = reportBits[key];
                     const uint32_t offset = bits;
-                    bits += global.reportSize * global.reportCount;
-                    if (bits > kMaxReportBits)
+                    const uint64_t end =
+                        bits + uint64_t{global.reportSize} * uint64_t{global.reportCount};
+                    if (end > kMaxReportBits)
                         return Fail(error, "report too long");
+                    bits = static_cast<uint32_t>(end);
                     if (depth == 0 || global.reportSize == 0 || global.reportCount == 0) {
                         local.Clear();
                         break;
@@ -398,6 +399,8 @@ uint32_t HidGetUsages(const HidTopLevelCollection& collection, HidReportType typ
         if (cap.usagePage != usagePage)
             continue;
         pageSeen = true;
+        if (cap.reportSize > kHidMaxDecodedBits)
+            return kHidStatusNotImplemented;
         const uint32_t span = static_cast<uint32_t>(cap.usageMax - cap.usageMin) + 1;
         for (uint32_t j = 0; j < cap.reportCount; ++j) {
             uint32_t raw = 0;
@@ -449,6 +452,8 @@ uint32_t FindValue(const HidTopLevelCollection& collection, HidReportType type, 
             otherId = true;
             continue;
         }
+        if (cap.reportSize > kHidMaxDecodedBits)
+            return kHidStatusNotImplemented;
         const uint32_t field = std::min<uint32_t>(usage - cap.usageMin, cap.reportCount - 1u);
         if (!ReadBits(report, cap.bitOffset + field * cap.reportSize, cap.reportSize, raw))
             return kHidStatusInvalidReportLength;

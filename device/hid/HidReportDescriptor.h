@@ -18,6 +18,10 @@ inline constexpr uint32_t kHidStatusValueOutOfRange = 0xC0110005u;
 inline constexpr uint32_t kHidStatusBadLogPhyValues = 0xC0110006u;
 inline constexpr uint32_t kHidStatusBufferTooSmall = 0xC0110007u;
 inline constexpr uint32_t kHidStatusIncompatibleReportId = 0xC011000Au;
+// The field is wider than the 32 bits a decoded value holds (a tablet's 64-bit serial number):
+// it is described, but not decoded.
+inline constexpr uint32_t kHidStatusNotImplemented = 0xC0110020u;
+inline constexpr uint32_t kHidMaxDecodedBits = 32;
 
 // A run of report fields that carries on/off usages: a variable item of one-bit fields (one
 // field per usage) or an array item (each slot holds the index of a usage that is on).

@@ -17,6 +17,22 @@ void FillReport(uint8_t* report, const uint8_t* request, size_t requestLength) {
         std::memcpy(report, request, std::min(requestLength, CommandLink::kReportLength));
 }
 
+// The command collection's file is a file of the whole hidraw node: the kernel queues every
+// collection's reports in it, key reports too, and drops new ones once 63 wait. We read it
+// only during an exchange, so keys typed between commands can fill it and the next answer is
+// lost. Emptying it before each request leaves the answer room, as the exchange then reads
+// without pause; all it throws away is reports this file passes over anyway and answers too
+// late for their request. A reader thread per node sorting reports into per-collection
+// queues would do as well, at the cost of a shared thread, yet no one else reads this file.
+void DiscardQueuedReports(HidDevice& link) {
+    // Bounded: after a queue's worth of our own reports, anything further arrived meanwhile.
+    constexpr int kQueueReports = 64;
+    uint8_t stale[CommandLink::kReportLength];
+    uint32_t got = 0;
+    for (int i = 0; i < kQueueReports && link.ReadReport(stale, sizeof stale, &got, 0); ++i) {
+    }
+}
+
 }  // namespace
 
 CommandLink::CommandLink() = default;
@@ -110,6 +126,7 @@ int32_t CommandLink::Exchange(const uint8_t* request, size_t requestLength, uint
         const bool receiver = m_receiverMode.load();
         HidDevice& link = receiver ? m_receiver : m_cable;
         const uint32_t timeout = receiver ? kReceiverTimeoutMs : kCableTimeoutMs;
+        DiscardQueuedReports(link);
         uint32_t written = 0;
         if (!link.WriteReport(report, kReportLength, &written, timeout))
             return kCommandWriteFailed;
@@ -155,6 +172,7 @@ int32_t CommandLink::ExchangeOnce(const uint8_t* request, size_t requestLength, 
     bool read = false;
     {
         std::lock_guard<std::recursive_mutex> io(m_ioLock);
+        DiscardQueuedReports(m_cable);
         uint32_t written = 0;
         if (!m_cable.WriteReport(report, kReportLength, &written, kCableTimeoutMs))
             return kCommandWriteFailed;

@@ -129,10 +129,42 @@ TEST(CommandLinkTest, TwoStaleAnswersLeaveTheSecondInTheBuffer) {
     std::array<uint8_t, 64> answer{};
     EXPECT_EQ(kb.link.Exchange(request.data(), 64, answer.data(), 64, nullptr), 1);
     EXPECT_NE(answer[3], 0x03);
-    // The right answer is still waiting and is taken as stale by the next exchange.
+    // The right answer came too late for its request; the next one is not misled by it.
     const auto next = Request(0x01);
     EXPECT_EQ(kb.link.Exchange(next.data(), 64, answer.data(), 64, nullptr), 1);
     EXPECT_EQ(answer[3], 0x01);
+}
+
+TEST(CommandLinkTest, AnswersGetThroughAQueueFilledByKeyReports) {
+    // The keyboard's key reports share the command collection's node. The virtual keyboard
+    // answers inside the write, so every answer arrives before the link starts reading.
+    struct Case {
+        const char* name;
+        Link link;
+        bool stream;
+    };
+    for (const Case& c :
+         {Case{"cable", Link::Cable, false}, Case{"receiver", Link::Receiver, false},
+          Case{"stream", Link::Cable, true}}) {
+        SCOPED_TRACE(c.name);
+        VirtualKeyboardLink kb(c.link);
+        ASSERT_TRUE(kb.opened);
+        for (int round = 0; round < 3; ++round) {
+            for (uint8_t key = 0; key < 40; ++key)
+                ASSERT_TRUE(kb.firmware->TypeKey(static_cast<uint8_t>(0x04 + key)));
+            const auto request = c.stream ? Request(0x12, 3, 0) : Request(0x05, 4, 25);
+            std::array<uint8_t, 64> answer{};
+            const auto start = std::chrono::steady_clock::now();
+            const int32_t result =
+                c.stream ? kb.link.ExchangeOnce(request.data(), 64, answer.data(), 64, nullptr)
+                         : kb.link.Exchange(request.data(), 64, answer.data(), 64, nullptr);
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(result, 1) << "round " << round;
+            EXPECT_EQ(answer[0], CommandLink::kReportId) << "round " << round;
+            EXPECT_EQ(answer[3], request[3]) << "round " << round;
+            EXPECT_LT(elapsed, std::chrono::milliseconds(500)) << "round " << round;
+        }
+    }
 }
 
 TEST(CommandLinkTest, OffLineReceiverGivesMinus101ButNotToItsOwnQuery) {

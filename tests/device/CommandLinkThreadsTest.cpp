@@ -10,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,26 @@ TEST(CommandLinkThreadsTest, StreamAndOrdinaryCommandsNeverCrossAnswers) {
     std::atomic<int> failures{0};
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
+
+    // The live lighting stream, dropping frames while commands are in flight. Its first frame
+    // goes out whole before any command starts, so the stream is never starved out entirely.
+    std::promise<void> firstFrame;
+    std::thread stream([&] {
+        std::array<uint8_t, 384> frame{};
+        uint8_t shade = 0;
+        while (!stop.load()) {
+            frame.fill(shade++);
+            if (keyboard::SendLiveFrame(kb.link, frame) != 1)
+                ++failures;
+            if (frames++ == 0)
+                firstFrame.set_value();
+        }
+    });
+    if (firstFrame.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        stop.store(true);
+        stream.join();
+        FAIL() << "the stream sent no frame";
+    }
 
     std::vector<std::thread> threads;
     // Readers of distinct ranges of the record memory: data from anyone else's answer shows.
@@ -74,17 +96,6 @@ TEST(CommandLinkThreadsTest, StreamAndOrdinaryCommandsNeverCrossAnswers) {
                 ++failures;
             else if (!std::equal(table.begin(), table.end(), expected.keyTable.begin()))
                 ++wrongData;
-        }
-    });
-    // The live lighting stream, dropping frames while commands are in flight.
-    std::thread stream([&] {
-        std::array<uint8_t, 384> frame{};
-        uint8_t shade = 0;
-        while (!stop.load()) {
-            frame.fill(shade++);
-            if (keyboard::SendLiveFrame(kb.link, frame) != 1)
-                ++failures;
-            ++frames;
         }
     });
     // Colour pages through the stream lock as well.

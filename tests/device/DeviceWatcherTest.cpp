@@ -81,15 +81,23 @@ private:
 };
 
 // Fails its first listings, for the retry after a failed enumeration.
+// Fails its first listings, then lists what `inner` lists (nothing without one).
 class FlakyBackend : public HidBackend {
 public:
-    explicit FlakyBackend(int failures) : m_failures(failures) {}
-    bool Enumerate(std::vector<std::string>&) override { return m_failures.fetch_sub(1) <= 0; }
-    bool Owns(const std::string&) const override { return false; }
-    std::unique_ptr<HidConnection> Open(const std::string&, const HidOpenOptions&) override {
-        return nullptr;
+    explicit FlakyBackend(int failures, std::shared_ptr<HidBackend> inner = nullptr)
+        : m_failures(failures), m_inner(std::move(inner)) {}
+    bool Enumerate(std::vector<std::string>& paths) override {
+        if (m_failures.fetch_sub(1) > 0)
+            return false;
+        return !m_inner || m_inner->Enumerate(paths);
+    }
+    bool Owns(const std::string& path) const override { return m_inner && m_inner->Owns(path); }
+    std::unique_ptr<HidConnection> Open(const std::string& path,
+                                        const HidOpenOptions& options) override {
+        return m_inner ? m_inner->Open(path, options) : nullptr;
     }
     std::atomic<int> m_failures;
+    const std::shared_ptr<HidBackend> m_inner;
 };
 
 std::vector<virt::VirtualInterfaceSpec> WithProduct(std::vector<virt::VirtualInterfaceSpec> specs,
@@ -238,7 +246,7 @@ TEST_F(DeviceWatcherTest, ActivationIsPostedOnceEvenWithoutDevices) {
 }
 
 TEST_F(DeviceWatcherTest, AFailedListingIsRetriedOnTheNextPass) {
-    HidBus::Instance().SetBackends({std::make_shared<FlakyBackend>(3), bus});
+    HidBus::Instance().SetBackends({std::make_shared<FlakyBackend>(3, bus)});
     bus->Plug(virt::KeyboardCableInterfaces(), nullptr);
     ASSERT_TRUE(watcher.Start());
     ASSERT_TRUE(sink.WaitForEvents(3));
@@ -246,6 +254,17 @@ TEST_F(DeviceWatcherTest, AFailedListingIsRetriedOnTheNextPass) {
     EXPECT_EQ(events[0].kind, Event::Activation) << "the window shows even when listing fails";
     EXPECT_EQ(events[1], (Event{Event::Arrived, 0, 4}));
     EXPECT_EQ(events[2], (Event{Event::Arrived, 1, 4}));
+}
+
+TEST_F(DeviceWatcherTest, AFailingBackendDoesNotHideTheOthersDevices) {
+    HidBus::Instance().SetBackends({std::make_shared<FlakyBackend>(1000), bus});
+    bus->Plug(virt::KeyboardCableInterfaces(), nullptr);
+    ASSERT_TRUE(watcher.Start());
+    ASSERT_TRUE(sink.WaitForEvents(3));
+    const auto events = sink.Events();
+    EXPECT_EQ(events[0], (Event{Event::Arrived, 0, 1}));
+    EXPECT_EQ(events[1], (Event{Event::Arrived, 1, 1}));
+    EXPECT_EQ(events[2].kind, Event::Activation);
 }
 
 TEST_F(DeviceWatcherTest, StopEndsPromptlyAndStopBeforeTheFirstPassIsKept) {

@@ -60,6 +60,44 @@ TEST_F(HidDeviceTest, ListsEveryCollectionAsItsOwnInterface) {
     EXPECT_EQ(device.NextInterfacePath(), nullptr);
 }
 
+// A backend whose listing fails after gathering part of its list, as one that cannot start.
+class FailingBackend : public HidBackend {
+public:
+    bool Enumerate(std::vector<std::string>& paths) override {
+        paths.push_back("\\\\?\\hid#vid_320f&pid_5078&mi_01&col04#half-listed");
+        return false;
+    }
+    bool Owns(const std::string&) const override { return false; }
+    std::unique_ptr<HidConnection> Open(const std::string&, const HidOpenOptions&) override {
+        return nullptr;
+    }
+};
+
+TEST_F(HidDeviceTest, AFailingBackendLeavesTheOtherBackendsListed) {
+    const auto failing = std::make_shared<FailingBackend>();
+    for (const auto& backends : {std::vector<std::shared_ptr<HidBackend>>{failing, bus},
+                                 std::vector<std::shared_ptr<HidBackend>>{bus, failing}}) {
+        HidBus::Instance().SetBackends(backends);
+        HidDevice device;
+        ASSERT_TRUE(device.ListInterfaces());
+        std::vector<std::string> paths;
+        while (const std::string* path = device.NextInterfacePath())
+            paths.push_back(*path);
+        ASSERT_EQ(paths.size(), keyboard->InterfaceCount());
+        EXPECT_EQ(paths[0], CommandPath());
+        size_t failed = 0;
+        std::vector<std::string> listed;
+        EXPECT_TRUE(HidBus::Instance().Enumerate(listed, &failed));
+        EXPECT_EQ(failed, 1u);
+        EXPECT_EQ(listed, paths);
+    }
+    // With every backend failing the listing itself has failed.
+    HidBus::Instance().SetBackends({failing});
+    HidDevice device;
+    EXPECT_FALSE(device.ListInterfaces());
+    EXPECT_EQ(device.NextInterfacePath(), nullptr);
+}
+
 TEST_F(HidDeviceTest, OpenLoadsAttributesCapabilitiesAndFields) {
     HidDevice device;
     ASSERT_TRUE(device.Open(CommandPath(), true, true, true, false));
@@ -123,6 +161,110 @@ TEST_F(HidDeviceTest, OpenFailuresLeaveTheDeviceClosed) {
     EXPECT_FALSE(device.WriteReport(report, 64, &bytes, 100));
     EXPECT_EQ(bytes, 0u);
     EXPECT_FALSE(device.ReadReport(report, 64, &bytes, 0));
+}
+
+// A one-collection descriptor around `items`.
+std::vector<uint8_t> Collection(const std::vector<uint8_t>& items) {
+    std::vector<uint8_t> bytes = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01};
+    bytes.insert(bytes.end(), items.begin(), items.end());
+    bytes.push_back(0xC0);
+    return bytes;
+}
+
+// `items` once under each report ID from 1 to `ids`.
+std::vector<uint8_t> UnderEachReportId(int ids, const std::vector<uint8_t>& items) {
+    std::vector<uint8_t> bytes;
+    for (int id = 1; id <= ids; ++id) {
+        bytes.insert(bytes.end(), {0x85, static_cast<uint8_t>(id)});
+        bytes.insert(bytes.end(), items.begin(), items.end());
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Repeated(int times, const std::vector<uint8_t>& items) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < times; ++i)
+        bytes.insert(bytes.end(), items.begin(), items.end());
+    return bytes;
+}
+
+// Opens the only collection of a device plugged with this descriptor.
+bool OpenDescriptor(virt::VirtualHidBus& bus, std::vector<uint8_t> descriptor, HidDevice& hid) {
+    virt::VirtualInterfaceSpec spec;
+    spec.vendorId = 0x1234;
+    spec.reportDescriptor = std::move(descriptor);
+    auto device = bus.Plug({spec}, nullptr);
+    return hid.Open(device->Path(0), true, false, true, false);
+}
+
+// One 8-bit value field per usage of 0..last.
+std::vector<uint8_t> ValueRange(uint16_t last) {
+    return {0x19,
+            0x00,
+            0x2A,
+            static_cast<uint8_t>(last & 0xFF),
+            static_cast<uint8_t>(last >> 8),
+            0x75,
+            0x08,
+            0x95,
+            0x01,
+            0x81,
+            0x02};
+}
+
+// A 4096-bit button field: its usage list must hold every button of the page in the report.
+const std::vector<uint8_t> kWideButtons = {0x05, 0x09, 0x09, 0x01, 0x75, 0x01,
+                                           0x96, 0x00, 0x10, 0x81, 0x02};
+
+TEST_F(HidDeviceTest, DescriptorsBeyondTheFieldArrayCapsAreRefusedWithAReason) {
+    static_assert(kMaxReportFields == 8192 && kMaxReportUsageSlots == 65536);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> descriptor;
+        bool opens;
+        size_t inputFields;
+    };
+    const Case cases[] = {
+        {"value fields at the cap", Collection(ValueRange(8191)), true, 8192},
+        {"value fields past the cap", Collection(ValueRange(8192)), false, 0},
+        {"a whole usage page of values", Collection(ValueRange(0xFFFF)), false, 0},
+        // Four fields of 4 x 4096 usages each fill the usage lists exactly.
+        {"usage lists at the cap", Collection(Repeated(4, kWideButtons)), true, 4},
+        {"usage lists past the cap", Collection(Repeated(5, kWideButtons)), false, 0},
+        {"feature values past the cap",
+         Collection({0x19, 0x00, 0x2A, 0x00, 0x40, 0x75, 0x08, 0x95, 0x01, 0xB1, 0x02}), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HidDevice hid;
+        EXPECT_EQ(OpenDescriptor(*bus, c.descriptor, hid), c.opens);
+        EXPECT_EQ(hid.IsOpen(), c.opens);
+        EXPECT_EQ(hid.FieldCount(HidReportType::Input), c.inputFields);
+        if (c.opens)
+            EXPECT_TRUE(hid.OpenError().empty()) << hid.OpenError();
+        else
+            EXPECT_NE(hid.OpenError().find("report descriptor refused"), std::string::npos)
+                << hid.OpenError();
+    }
+}
+
+TEST_F(HidDeviceTest, AFourKilobyteDescriptorAskingForGigabytesIsRefused) {
+    // Uncapped, the first would ask for 38 million value fields (some 3 GB), the second for
+    // 944 button fields with a usage list of 3.8 million entries each (some 7 GB).
+    std::vector<uint8_t> values = {0x75, 0x08, 0x95, 0x01};
+    const auto ranges = Repeated(580, {0x19, 0x00, 0x2A, 0xFF, 0xFF, 0x81, 0x02});
+    values.insert(values.end(), ranges.begin(), ranges.end());
+    std::vector<uint8_t> buttons = {0x05, 0x09, 0x75, 0x01, 0x96, 0x00, 0x10};
+    const auto lists = UnderEachReportId(118, Repeated(8, {0x09, 0x01, 0x81, 0x02}));
+    buttons.insert(buttons.end(), lists.begin(), lists.end());
+    for (const auto& descriptor : {Collection(values), Collection(buttons)}) {
+        ASSERT_LE(descriptor.size(), HidReportDescriptor::kMaxDescriptorBytes);
+        HidReportDescriptor parsed;
+        ASSERT_TRUE(parsed.Parse(descriptor));  // well formed: only its size is the fault
+        HidDevice hid;
+        EXPECT_FALSE(OpenDescriptor(*bus, descriptor, hid));
+        EXPECT_FALSE(hid.OpenError().empty());
+    }
 }
 
 TEST_F(HidDeviceTest, WriteThenReadTheAnswer) {

@@ -163,6 +163,38 @@ TEST(HidReportDescriptorTest, SignedValuesAndPhysicalScaling) {
     EXPECT_EQ(scaled, 254);
 }
 
+TEST(HidReportDescriptorTest, FieldsWiderThan32BitsAreDescribedButNotDecoded) {
+    const std::vector<uint8_t> bytes = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,  // Vendor 0xFF00 / 1 / Application
+        0x15, 0x00, 0x26, 0xFF, 0x00,              //   Logical 0..255
+        0x09, 0x10, 0x75, 0x40, 0x95, 0x01,        //   Usage 0x10: one 64-bit field
+        0x81, 0x02,                                //   Input (Data, Variable)
+        0x19, 0x01, 0x29, 0x05, 0x75, 0x28,        //   Usages 1..5 in a 40-bit array slot
+        0x81, 0x00,                                //   Input (Data, Array)
+        0x09, 0x20, 0x75, 0x08, 0x81, 0x02,        //   Usage 0x20: 8 bits after both
+        0xC0,
+    };
+    HidReportDescriptor descriptor;
+    std::string error;
+    ASSERT_TRUE(descriptor.Parse(bytes, &error)) << error;
+    const HidTopLevelCollection& c = descriptor.Collections()[0];
+    EXPECT_EQ(c.Reports(HidReportType::Input).byteLength, 1 + 8 + 5 + 1);
+    std::vector<uint8_t> report(15, 0xFF);
+    report[0] = 0;
+    report[14] = 0x5A;
+    uint32_t raw = 0;
+    EXPECT_EQ(HidGetUsageValue(c, HidReportType::Input, 0xFF00, 0x10, report, &raw),
+              kHidStatusNotImplemented);
+    uint16_t usages[4] = {};
+    uint32_t count = 4;
+    EXPECT_EQ(HidGetUsages(c, HidReportType::Input, 0xFF00, report, usages, &count),
+              kHidStatusNotImplemented);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(HidGetUsageValue(c, HidReportType::Input, 0xFF00, 0x20, report, &raw),
+              kHidStatusSuccess);
+    EXPECT_EQ(raw, 0x5Au);
+}
+
 TEST(HidReportDescriptorTest, MalformedDescriptorsAreRefused) {
     struct Case {
         const char* what;
@@ -177,8 +209,13 @@ TEST(HidReportDescriptorTest, MalformedDescriptorsAreRefused) {
         {"no collection", {0x05, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02}},
         {"report ID 0", {0x09, 0x01, 0xA1, 0x01, 0x85, 0x00, 0xC0}},
         {"pop without push", {0xB4}},
-        {"report size beyond 32 bits",
-         {0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0x75, 0x40, 0x95, 0x01, 0x81, 0x02, 0xC0}},
+        {"field wider than a report",
+         {0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0x76, 0xFF, 0xFF, 0x95, 0x01, 0x81, 0x02, 0xC0}},
+        {"size times count past 32 bits",
+         {0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0x77, 0x01, 0x00, 0x10, 0x00, 0x96, 0x00, 0x10, 0x81,
+          0x02, 0xC0}},
+        {"report count beyond 4096",
+         {0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0x75, 0x01, 0x96, 0x01, 0x10, 0x81, 0x02, 0xC0}},
         {"report beyond 4096 bytes",
          {0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0x75, 0x20, 0x96, 0x00, 0x10, 0x81, 0x02, 0x81, 0x02,
           0xC0}},

@@ -5,6 +5,7 @@
 #include "platform/hid/HidrawConnection.h"
 #include "platform/hid/HidrawPaths.h"
 #include "platform/hid/HidrawSysfs.h"
+#include "tests/device/HidDescriptorFixtures.h"
 #include "virtualbus/KeyboardInterfaces.h"
 
 #include <QDir>
@@ -322,6 +323,40 @@ TEST(HidrawBackendTest, HidDeviceSeesTheCollectionsCapabilities) {
     device.Close();
     ASSERT_EQ(reader.wait_for(2s), std::future_status::ready);
     EXPECT_FALSE(reader.get());
+    HidBus::Instance().SetBackends({});
+}
+
+// A pen tablet's node: its 64-bit serial number must not hide any of its collections.
+TEST(HidrawBackendTest, ATabletNodesCollectionsAllOpen) {
+    FakeNode node(test::PenTabletDescriptor());
+    HidBus::Instance().SetBackends({CreateHidrawBackend(node.Sysfs(), node.Dev())});
+    const uint16_t usages[] = {0x02, 0x02, 0x0E};  // mouse, pen, device configuration
+    for (unsigned collection = 1; collection <= 3; ++collection) {
+        HidDevice device;
+        ASSERT_TRUE(device.Open(FakeNode::Path(collection), true, false, true, false))
+            << collection << ": " << device.OpenError();
+        EXPECT_EQ(device.Caps().usage, usages[collection - 1]);
+    }
+
+    // A pen report through the node decodes (the node is a pipe here: one report at a time).
+    HidDevice pen;
+    ASSERT_TRUE(pen.Open(FakeNode::Path(2), true, false, true, false));
+    const int writer = open(node.Node().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const uint8_t stylus[] = {2,    0x11, 0x00, 0x40, 0x00, 0x08, 0xFF, 0x0F, 0xFB,
+                              0x0A, 1,    2,    3,    4,    5,    6,    7,    8};
+    ASSERT_EQ(write(writer, stylus, sizeof stylus), static_cast<ssize_t>(sizeof stylus));
+    uint8_t* buffer = pen.ReportBuffer(HidReportType::Input);
+    uint32_t bytes = 0;
+    ASSERT_TRUE(pen.ReadReport(buffer, pen.ReportBufferLength(HidReportType::Input), &bytes, 1000));
+    close(writer);
+    ASSERT_EQ(bytes, sizeof stylus);
+    EXPECT_EQ(buffer[0], 2);
+    ReportField* fields = pen.Fields(HidReportType::Input);
+    ASSERT_TRUE(pen.ExtractUsages(buffer, bytes, HidReportType::Input, fields,
+                                  pen.FieldCount(HidReportType::Input)));
+    ASSERT_TRUE(fields[0].isButton);
+    EXPECT_EQ(fields[0].usages[0], 0x42);  // the tip touches
     HidBus::Instance().SetBackends({});
 }
 

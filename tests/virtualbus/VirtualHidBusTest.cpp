@@ -144,7 +144,7 @@ TEST(VirtualHidBusTest, InputGoesToEveryReaderOfThatInterfaceOnly) {
     EXPECT_EQ(device->OpenCount(kKeyboardEventInterface), 2u);
 }
 
-TEST(VirtualHidBusTest, AFullQueueDropsTheOldestReports) {
+TEST(VirtualHidBusTest, AFullQueueDropsTheNewestReports) {
     auto bus = VirtualHidBus::Create();
     auto device = bus->Plug(KeyboardCableInterfaces(), nullptr);
     auto reader = bus->Open(device->Path(kKeyboardEventInterface), ReadWrite());
@@ -155,12 +155,56 @@ TEST(VirtualHidBusTest, AFullQueueDropsTheOldestReports) {
     uint8_t buffer[3];
     size_t bytes = 0;
     ASSERT_EQ(reader->Read(buffer, 3, &bytes, 0), HidTransferStatus::Ok);
-    EXPECT_EQ(buffer[1], 100 - 64);
-    int remaining = 1;
+    EXPECT_EQ(buffer[1], 0);
+    int read = 1;
     while (reader->Read(buffer, 3, &bytes, 0) == HidTransferStatus::Ok)
-        ++remaining;
-    EXPECT_EQ(remaining, 64);
-    EXPECT_EQ(buffer[1], 99);
+        ++read;
+    EXPECT_EQ(read, 63);  // one slot of the kernel's 64 always stays free
+    EXPECT_EQ(buffer[1], 62);
+}
+
+TEST(VirtualHidBusTest, CollectionsOfOneNodeFillEachOthersQueues) {
+    auto bus = VirtualHidBus::Create();
+    auto device = bus->Plug(KeyboardCableInterfaces(), nullptr);
+    auto command = bus->Open(device->Path(kKeyboardCommandInterface), ReadWrite());
+    auto events = bus->Open(device->Path(kKeyboardEventInterface), ReadWrite());
+    ASSERT_TRUE(command && events);
+    const size_t keys = 2;      // collection 1 of the same interface
+    const size_t bootKeys = 4;  // interface 0: a node of its own
+    const uint8_t keyReport[17] = {kKeyboardNkroReportId, 0, 0x10};
+    const uint8_t bootReport[9] = {0, 0, 0, 0x04};
+    const uint8_t answer[64] = {kKeyboardCommandReportId, 0, 0, 0x01};
+    const uint8_t code[3] = {kKeyboardEventReportId, 0x01, 0x04};
+    uint8_t buffer[64];
+    size_t bytes = 0;
+
+    // Another node's reports take no room here.
+    for (int i = 0; i < 100; ++i)
+        device->QueueInput(bootKeys, bootReport);
+    device->QueueInput(kKeyboardCommandInterface, answer);
+    EXPECT_EQ(command->Read(buffer, 64, &bytes, 0), HidTransferStatus::Ok);
+    EXPECT_EQ(buffer[3], 0x01);
+    EXPECT_EQ(events->Read(buffer, 64, &bytes, 0), HidTransferStatus::TimedOut);
+
+    // 63 unread key reports fill every file of the node; what comes next is lost to each.
+    for (int i = 0; i < 63; ++i)
+        device->QueueInput(keys, keyReport);
+    device->QueueInput(kKeyboardCommandInterface, answer);
+    device->QueueInput(kKeyboardEventInterface, code);
+    EXPECT_EQ(command->Read(buffer, 64, &bytes, 0), HidTransferStatus::TimedOut);
+    EXPECT_EQ(events->Read(buffer, 64, &bytes, 0), HidTransferStatus::TimedOut);
+
+    // Reading passed over the key reports and freed the queue; each file keeps its own.
+    device->QueueInput(kKeyboardCommandInterface, answer);
+    device->QueueInput(kKeyboardEventInterface, code);
+    ASSERT_EQ(command->Read(buffer, 64, &bytes, 0), HidTransferStatus::Ok);
+    EXPECT_EQ(bytes, 64u);
+    EXPECT_EQ(buffer[0], kKeyboardCommandReportId);
+    EXPECT_EQ(command->Read(buffer, 64, &bytes, 0), HidTransferStatus::TimedOut);
+    ASSERT_EQ(events->Read(buffer, 64, &bytes, 0), HidTransferStatus::Ok);
+    EXPECT_EQ(bytes, 3u);
+    EXPECT_EQ(buffer[0], kKeyboardEventReportId);
+    EXPECT_EQ(events->Read(buffer, 64, &bytes, 0), HidTransferStatus::TimedOut);
 }
 
 TEST(VirtualHidBusTest, FaultsRefuseOpensAsTheirNamesSay) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <vector>
@@ -147,6 +148,7 @@ TEST_F(VirtualKeyboardTest, AnswersEchoTheCommandAndCarryAValidChecksum) {
 
 struct RangeCase {
     const char* name;
+    VirtualKeyboard::Link link;
     uint8_t code;
     uint8_t length;
     uint16_t offset;
@@ -156,33 +158,55 @@ struct RangeCase {
 class VirtualKeyboardRangeTest : public VirtualKeyboardTest,
                                  public ::testing::WithParamInterface<RangeCase> {};
 
-TEST_P(VirtualKeyboardRangeTest, RefusesRangesPastItsMemory) {
-    auto keyboard = Make(VirtualKeyboard::Link::Cable);
+TEST_P(VirtualKeyboardRangeTest, RefusesRangesPastItsMemoryAndChunksPastItsLink) {
     const RangeCase& c = GetParam();
-    const auto answers = Send(*keyboard, Request(c.code, c.length, c.offset));
+    auto keyboard = Make(c.link);
+    const VirtualKeyboardState before = keyboard->Memory().Snapshot();
+    std::vector<uint8_t> payload(c.length, 0x5A);
+    payload.resize(std::min<size_t>(payload.size(), 56));
+    const auto answers = Send(*keyboard, Request(c.code, c.length, c.offset, payload));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0][7] == VirtualKeyboard::kStatusOk, c.accepted) << c.name;
+    if (!c.accepted) {  // a refused chunk changes nothing
+        const VirtualKeyboardState after = keyboard->Memory().Snapshot();
+        EXPECT_EQ(after.lightMemory, before.lightMemory) << c.name;
+        EXPECT_EQ(after.macroMemory, before.macroMemory) << c.name;
+        EXPECT_EQ(after.keyTable, before.keyTable) << c.name;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, VirtualKeyboardRangeTest,
-                         ::testing::Values(RangeCase{"info whole", 0x03, 34, 0, true},
-                                           RangeCase{"info past end", 0x03, 10, 30, false},
-                                           RangeCase{"last record", 0x05, 26, 375, true},
-                                           RangeCase{"past last record", 0x05, 26, 376, false},
-                                           RangeCase{"payload too long", 0x05, 57, 0, false},
-                                           RangeCase{"key table end", 0x07, 56, 456, true},
-                                           RangeCase{"key table page 1", 0x09, 8, 512, false},
-                                           RangeCase{"macro end", 0x15, 56, 4096 - 56, true},
-                                           RangeCase{"macro past memory", 0x15, 56, 4096 - 55,
-                                                     false},
-                                           RangeCase{"power", 0x1A, 6, 0, true},
-                                           RangeCase{"power past end", 0x1A, 7, 0, false},
-                                           RangeCase{"mouse block", 0x17, 8, 0, false}),
-                         [](const ::testing::TestParamInfo<RangeCase>& param) {
-                             std::string name = param.param.name;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+constexpr auto kCable = VirtualKeyboard::Link::Cable;
+constexpr auto kReceiver = VirtualKeyboard::Link::Receiver;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, VirtualKeyboardRangeTest,
+    ::testing::Values(RangeCase{"info whole", kCable, 0x03, 34, 0, true},
+                      RangeCase{"info past end", kCable, 0x03, 10, 30, false},
+                      RangeCase{"last record", kCable, 0x05, 26, 375, true},
+                      RangeCase{"past last record", kCable, 0x05, 26, 376, false},
+                      RangeCase{"payload too long", kCable, 0x05, 57, 0, false},
+                      RangeCase{"key table end", kCable, 0x07, 56, 456, true},
+                      RangeCase{"key table page 1", kCable, 0x09, 8, 512, false},
+                      RangeCase{"macro end", kCable, 0x15, 56, 4096 - 56, true},
+                      RangeCase{"macro past memory", kCable, 0x15, 56, 4096 - 55, false},
+                      RangeCase{"power", kCable, 0x1A, 6, 0, true},
+                      RangeCase{"power past end", kCable, 0x1A, 7, 0, false},
+                      RangeCase{"mouse block", kCable, 0x17, 8, 0, false},
+                      // The receiver carries 24-byte chunks; the cable's 56 do not pass it.
+                      RangeCase{"receiver info chunk", kReceiver, 0x03, 24, 0, true},
+                      RangeCase{"receiver info cable chunk", kReceiver, 0x03, 34, 0, false},
+                      RangeCase{"receiver read 25", kReceiver, 0x05, 25, 0, false},
+                      RangeCase{"receiver key table chunk", kReceiver, 0x07, 24, 48, true},
+                      RangeCase{"receiver key table 56", kReceiver, 0x07, 56, 0, false},
+                      RangeCase{"receiver record write", kReceiver, 0x06, 24, 1, true},
+                      RangeCase{"receiver record write 25", kReceiver, 0x06, 25, 1, false},
+                      RangeCase{"receiver macro write 56", kReceiver, 0x15, 56, 0, false},
+                      RangeCase{"receiver key write 56", kReceiver, 0x09, 56, 0, false}),
+    [](const ::testing::TestParamInfo<RangeCase>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(VirtualKeyboardTest, WritesLandInMemoryAndReadsReturnThem) {
     auto keyboard = Make(VirtualKeyboard::Link::Cable);
@@ -324,6 +348,38 @@ TEST_F(VirtualKeyboardTest, StateFileKeepsWhatTheKeyboardApplied) {
     file.close();
     EXPECT_EQ(VirtualKeyboardMemory::FromStateFile(path)->Snapshot().lightMemory,
               VirtualKeyboardState::Defaults().lightMemory);
+}
+
+TEST_F(VirtualKeyboardTest, StateFileThatCannotBeSavedIsReported) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The state file's folder cannot be made: a plain file stands in its place.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir.filePath("blocked/state.json");
+    auto memory = VirtualKeyboardMemory::FromStateFile(path);
+    auto keyboard = std::make_shared<VirtualKeyboard>(VirtualKeyboard::Link::Cable, memory);
+    keyboard->OnAttached(device);
+
+    // A settings sequence: the end, which applies the changes, reports that they were lost.
+    EXPECT_EQ(Send(*keyboard, Request(0x01))[0][7], VirtualKeyboard::kStatusOk);
+    EXPECT_EQ(Send(*keyboard, Request(0x06, 2, 1, {0x04, 0x03}))[0][7], VirtualKeyboard::kStatusOk);
+    EXPECT_EQ(Send(*keyboard, Request(0x02))[0][7], VirtualKeyboard::kStatusFailed);
+    // A lasting change outside a sequence, and one made on the keyboard itself.
+    EXPECT_EQ(Send(*keyboard, Request(0x15, 2, 0, {1, 2}))[0][7], VirtualKeyboard::kStatusFailed);
+    EXPECT_FALSE(keyboard->SwitchProfile(2));
+    EXPECT_FALSE(keyboard->ChangeOnKeyboard([](VirtualKeyboardState& s) { s.Record(2)[2] = 1; }));
+    // Nothing lasting was asked for: nothing to report.
+    EXPECT_EQ(Send(*keyboard, Request(0x12, 3, 0, {1, 2, 3}))[0][7], VirtualKeyboard::kStatusOk);
+    QString error;
+    EXPECT_FALSE(memory->Flush(&error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // Once the folder can be made, what was kept in memory is saved.
+    ASSERT_TRUE(QFile::remove(dir.filePath("blocked")));
+    EXPECT_TRUE(memory->Flush(&error)) << error.toStdString();
+    EXPECT_EQ(VirtualKeyboardMemory::FromStateFile(path)->Snapshot().lightMemory[1], 0x04);
 }
 
 TEST_F(VirtualKeyboardTest, StateFileFollowsTheEnvironment) {
