@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the "fuzz" preset, clang) and runs the profile fuzzer over its
-# seed corpus for a short while. Exits non-zero when the fuzzer finds a fault; the input that
+# Builds the libFuzzer targets (the "fuzz" preset, clang) and runs the profile fuzzer and the
+# report descriptor fuzzer over their seed corpora for a short while each. Exits non-zero when the fuzzer finds a fault; the input that
 # shows it is left in build-fuzz/artifacts/.
-#   scripts/fuzz-smoke.sh [SECONDS]     (default 60; FUZZ_JOBS build jobs, default 2)
+#   scripts/fuzz-smoke.sh [SECONDS]     (each fuzzer; default 60; FUZZ_JOBS build jobs, default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -23,3 +23,9 @@ trap 'rm -rf "$scratch"' EXIT
 echo "fuzz-smoke: $fuzzer for ${seconds}s over $(find "$seeds" -type f | wc -l) seed files"
 "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -dict=fuzz/profile.dict -artifact_prefix="$artifacts/" "$scratch" "$seeds"
+
+hidScratch=$(mktemp -d)
+trap 'rm -rf "$scratch" "$hidScratch"' EXIT
+echo "fuzz-smoke: build-fuzz/bin/fuzz_hid_descriptor for ${seconds}s"
+build-fuzz/bin/fuzz_hid_descriptor -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 \
+    -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$hidScratch" fuzz/corpus/hid

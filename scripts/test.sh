@@ -22,9 +22,8 @@ if [ "${RAVO_SKIP_KERNEL_VM:-0}" != 1 ]; then
   ctest --test-dir build --output-on-failure -L kernel
 fi
 
-# The fuzz targets build with clang and libFuzzer; the profile fuzzer runs a minute over its
-# seed corpus.
-bash scripts/fuzz-smoke.sh 60
+# The fuzz targets build with clang and libFuzzer; each fuzzer runs 45 s over its seed corpus.
+bash scripts/fuzz-smoke.sh 45
 
 if [ "${RAVO_SKIP_SANITIZERS:-0}" != 1 ]; then
   # The sanitizer trees build only the test programs they run.
