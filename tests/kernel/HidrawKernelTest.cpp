@@ -283,37 +283,29 @@ int WaitingKeyReports(int fd) {
     return count;
 }
 
+// The command link's file also gets the keyboard's key reports and reads only during an
+// exchange: a command after a burst of typing must still get its answer from the real queue.
 TEST_F(KernelHidrawTest, AnAnswerStillArrivesAfterAHundredUnreadKeyReports) {
-    // 10 fit in the queue beside the answer; 100 fill it.
     for (int keyReports : {10, 100}) {
         SCOPED_TRACE(keyReports);
-        HidDevice device;
-        ASSERT_TRUE(device.Open(CablePath(1, 4), true, true, true, false));
+        KernelLink kernel(CablePath(1, 4), false);
+        ASSERT_TRUE(kernel.opened);
         // A second reader of the node shows how many key reports the kernel queued: every
         // open file of a node gets every report.
         const int witness = open(("/dev/" + cableNodes[1]).c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(witness, 0);
         ASSERT_TRUE(Gadget("keyboard keys " + std::to_string(keyReports)));
-        uint8_t request[CommandLink::kReportLength] = {CommandLink::kReportId, 0, 0,
-                                                       cmd::kReadDeviceInfo, 34};
-        CommandLink::SetChecksum(request);
-        uint32_t bytes = 0;
-        ASSERT_TRUE(device.WriteReport(request, sizeof request, &bytes, 1000));
-        // The gadget sends one input report at a time: once this one is taken, the host has
-        // fetched the answer before it, so the answer is in the kernel's hands before we read.
+        // The gadget sends one input report at a time: once this one is taken, every key report
+        // before it is in the kernel's queues.
         ASSERT_TRUE(Gadget("keyboard system 0"));
-        uint8_t answer[64] = {};
-        const bool answered = device.ReadReport(answer, sizeof answer, &bytes, 2000);
         const int queued = WaitingKeyReports(witness);
         close(witness);
         // On a loaded machine the USB emulation may lose reports; then the queue never filled
         // and nothing was shown either way.
         if (keyReports == 100 && queued < kKernelQueueReports - 1)
             GTEST_SKIP() << "only " << queued << " key reports reached the kernel's queue";
-        ASSERT_TRUE(answered) << queued << " key reports queued before the answer";
-        EXPECT_EQ(answer[0], CommandLink::kReportId);
-        EXPECT_EQ(answer[3], cmd::kReadDeviceInfo);
-        EXPECT_EQ(answer[CommandLink::kPayloadOffset + 5], 126) << "key count";
+        EXPECT_EQ(kernel.ReadInfo(), kCommandOk) << queued << " key reports were queued";
+        EXPECT_EQ(kernel.keyCount, 126);
     }
 }
 

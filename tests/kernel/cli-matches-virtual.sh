@@ -32,8 +32,8 @@ steps=(
   '0    keyboard             command  FF1C:0092  \\?\hid#vid_320f&pid_5078&mi_01&col04#NODE#{4d1e55b2-f16f-11cf-88cb-001111000030}'
   list
   'key count: 126' info
-  'mode: 1' 'light get'
-  'mode: 4' 'light set --mode 4 --brightness 3 --color 00FF80'
+  'mode: 1 (column_wave)' 'light get'
+  'mode: 4 (spectrum)' 'light set --mode 4 --brightness 3 --color 00FF80'
   'color: 00FF80' 'light get'
   '0         20 00 29  0' 'keys get'
 )
