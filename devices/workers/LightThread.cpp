@@ -66,9 +66,10 @@ void LightThread::Run(StopEvent& stop) {
         if (pass.ticks > 0) {
             m_steps.fetch_add(pass.steps, std::memory_order_relaxed);
             m_lighting.RunTick(pass.steps, pass.ticks, TickCountMs(now));
-            if (m_lighting.FrameGeneration() != m_frameGeneration) {
-                m_frameGeneration = m_lighting.CopyFrame(m_frame);
-                m_host.OnFrame(m_frame);
+            const uint64_t generation = m_lighting.FrameGeneration();
+            if (generation != m_frameGeneration) {
+                m_frameGeneration = generation;
+                m_host.OnFramePublished();
             }
         }
         deadline = pass.next;
