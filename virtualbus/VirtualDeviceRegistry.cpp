@@ -1,6 +1,7 @@
 #include "virtualbus/VirtualDeviceRegistry.h"
 
 #include "virtualbus/KeyboardInterfaces.h"
+#include "virtualbus/LinkTimeFirmware.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"
 
 #include <map>
@@ -97,7 +98,8 @@ std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::s
         if (auto it = g_factories.find(name); it != g_factories.end())
             factory = it->second;
     }
-    std::shared_ptr<VirtualFirmware> firmware = factory ? factory() : BuiltInVirtualFirmware(name);
+    std::shared_ptr<VirtualFirmware> firmware = WithLinkTime(
+        factory ? factory() : BuiltInVirtualFirmware(name), LinkTimeFromEnvironment(name));
     return bus.Plug(named->interfaces(), std::move(firmware));
 }
 

@@ -25,7 +25,8 @@ std::vector<std::string> VirtualDeviceNames();
 bool ParseVirtualDeviceList(std::string_view list, std::vector<std::string>* names,
                             std::string* error);
 
-// Plugs one named device, with its registered firmware. Null (and a message) for an unknown name.
+// Plugs one named device, with its registered firmware (behind the link time the environment
+// asks for, LinkTimeFirmware.h). Null (and a message) for an unknown name.
 std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::string_view name,
                                                       std::string* error);
 
