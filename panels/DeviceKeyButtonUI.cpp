@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 
 namespace ravo {
 
@@ -209,23 +210,23 @@ void CDeviceKeyButtonUI::TintLight() {
     m_tintedColour = m_lightColour;
     m_tintedAlpha = m_lightAlpha;
     const QColor light = UnpackLightColour(m_lightColour, 255);
-    // Premultiplied: every channel of a white shape pixel is its coverage.
-    const uint32_t r = static_cast<uint32_t>(light.red()) * static_cast<uint32_t>(m_lightAlpha);
-    const uint32_t gr = static_cast<uint32_t>(light.green()) * static_cast<uint32_t>(m_lightAlpha);
-    const uint32_t b = static_cast<uint32_t>(light.blue()) * static_cast<uint32_t>(m_lightAlpha);
+    // Premultiplied: every channel of a white shape pixel is its coverage, so the tinted pixel
+    // depends on the coverage alone.
     const uint32_t a = static_cast<uint32_t>(m_lightAlpha);
-    const int height = m_lightShape.height();
-    const int width = m_lightShape.width();
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(m_lightShape.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(m_lightLayer.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const uint32_t cover = qAlpha(in[x]);
-            out[x] =
-                qRgba(static_cast<int>(cover * r / (255 * 255)),
-                      static_cast<int>(cover * gr / (255 * 255)),
-                      static_cast<int>(cover * b / (255 * 255)), static_cast<int>(cover * a / 255));
-        }
+    const uint32_t r = static_cast<uint32_t>(light.red()) * a;
+    const uint32_t g = static_cast<uint32_t>(light.green()) * a;
+    const uint32_t b = static_cast<uint32_t>(light.blue()) * a;
+    std::array<QRgb, 256> byCover;
+    for (uint32_t cover = 0; cover < byCover.size(); ++cover) {
+        byCover[cover] = qRgba(
+            static_cast<int>(cover * r / (255 * 255)), static_cast<int>(cover * g / (255 * 255)),
+            static_cast<int>(cover * b / (255 * 255)), static_cast<int>(cover * a / 255));
+    }
+    const qsizetype pixels = m_lightShape.sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
+    const auto* in = reinterpret_cast<const QRgb*>(m_lightShape.constBits());
+    auto* out = reinterpret_cast<QRgb*>(m_lightLayer.bits());
+    for (qsizetype i = 0; i < pixels; ++i) {
+        out[i] = byCover[qAlpha(in[i])];
     }
 }
 
