@@ -39,6 +39,10 @@ namespace {
 constexpr auto kReportTime = std::chrono::microseconds(1000);
 constexpr auto kLiveFrameTime =
     kReportTime * ((kLiveFrameBytes + CommandLink::kMaxPayload - 1) / CommandLink::kMaxPayload);
+// Every report of a frame is a blocking write: 40 frames a second keep moving effects smooth on
+// the keys and leave the link, and the writer, mostly idle.
+constexpr auto kFrameInterval =
+    std::max<std::chrono::microseconds>(kLiveFrameTime, std::chrono::milliseconds(25));
 
 }  // namespace
 
@@ -46,7 +50,7 @@ KeyboardLighting::KeyboardLighting(CNorvexKeyboardDevice& device)
     : m_device(device),
       m_thread(*this, m_effects),
       m_listeners(*this),
-      m_writer(*this, kLiveFrameTime) {}
+      m_writer(*this, kFrameInterval) {}
 
 KeyboardLighting::~KeyboardLighting() {
     StopWorkerThreads();

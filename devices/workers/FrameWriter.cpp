@@ -18,13 +18,33 @@ StopResult FrameWriter::Stop() {
     return m_worker.Stop(kStopLimit);
 }
 
+void FrameWriter::FrameChanged() {
+    // A writer pacing itself to the link is not woken: it takes the newest frame when it can.
+    if (m_waitingForChange.load()) {
+        m_worker.Wake();
+    }
+}
+
+bool FrameWriter::WaitForChange(uint64_t sentGeneration, bool sentAny) {
+    m_waitingForChange.store(true);
+    // A frame published before the flag was seen would not wake us: look once more.
+    if (sentAny && m_host.FrameOutputWanted() &&
+        m_host.CurrentFrameGeneration() != sentGeneration) {
+        m_waitingForChange.store(false);
+        return false;
+    }
+    return true;
+}
+
 void FrameWriter::Run(StopEvent& stop) {
     bool sentAny = false;
     uint64_t sentGeneration = 0;
     Clock::time_point lastSend = Clock::now();
     Clock::time_point deadline = lastSend;
     for (;;) {
-        if (stop.WaitUntil(deadline)) {
+        const bool stopped = stop.WaitUntil(deadline);
+        m_waitingForChange.store(false);
+        if (stopped) {
             return;
         }
         const Clock::time_point now = Clock::now();
@@ -32,11 +52,15 @@ void FrameWriter::Run(StopEvent& stop) {
             // The next frame after a pause is sent whatever it holds.
             sentAny = false;
             deadline = now + kKeepAlive;
+            m_waitingForChange.store(true);
             continue;
         }
         const bool changed = !sentAny || m_host.CurrentFrameGeneration() != sentGeneration;
         if (!changed && now - lastSend < kKeepAlive) {
             deadline = lastSend + kKeepAlive;
+            if (!WaitForChange(sentGeneration, sentAny)) {
+                deadline = now;
+            }
             continue;
         }
         if (now - lastSend < m_minFrameInterval) {
@@ -57,9 +81,15 @@ void FrameWriter::Run(StopEvent& stop) {
         }
         sentAny = true;
         sentGeneration = generation;
-        // A frame published during the write goes next, once the link is free again.
-        deadline = m_host.CurrentFrameGeneration() != sentGeneration ? lastSend + m_minFrameInterval
-                                                                     : lastSend + kKeepAlive;
+        if (m_host.CurrentFrameGeneration() != sentGeneration) {
+            // A frame published during the write goes next, once the link is free again.
+            deadline = lastSend + m_minFrameInterval;
+        } else {
+            deadline = lastSend + kKeepAlive;
+            if (!WaitForChange(sentGeneration, sentAny)) {
+                deadline = lastSend + m_minFrameInterval;
+            }
+        }
     }
 }
 

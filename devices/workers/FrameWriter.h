@@ -7,8 +7,9 @@
 // frame; the light thread must keep its pace whatever the link does.
 //
 // A frame is sent when the published frame changed (the light thread calls FrameChanged), at
-// most one per kMinFrameInterval (what the link can carry), always the newest one: frames that
-// were published while a write was under way are skipped. An unchanged frame is sent again
+// most one per minimum frame interval (what the link can carry), always the newest one: frames
+// published while a write was under way or the writer paced itself are skipped, and do not wake
+// it. An unchanged frame is sent again
 // only as a keep-alive, kKeepAlive after the last one. While the host wants no output (link
 // closed, lighting handed over, a mode the keyboard draws itself) it checks back every
 // kKeepAlive and sends nothing; after a failed write it pauses kFailedWritePause.
@@ -54,7 +55,7 @@ public:
     StopResult Stop();
     bool IsRunning() const { return m_worker.IsRunning(); }
     // A new frame was published, or what FrameOutputWanted answers changed.
-    void FrameChanged() { m_worker.Wake(); }
+    void FrameChanged();
 
     // Counters for tests and measurements.
     uint64_t FramesSent() const { return m_sent.load(std::memory_order_relaxed); }
@@ -62,12 +63,16 @@ public:
 
 private:
     void Run(StopEvent& stop);
+    // Marks the writer as waiting for a change; false when one came already.
+    bool WaitForChange(uint64_t sentGeneration, bool sentAny);
 
     FrameWriterHost& m_host;
     const std::chrono::microseconds m_minFrameInterval;
     WorkerThread m_worker;
     std::atomic<uint64_t> m_sent{0};
     std::atomic<uint64_t> m_keepAlives{0};
+    // True while the writer waits for a new frame (not while it paces itself to the link).
+    std::atomic<bool> m_waitingForChange{false};
 };
 
 }  // namespace ravo
