@@ -2,6 +2,8 @@
 
 #include "threads/ThreadLog.h"
 
+#include <algorithm>
+
 namespace ravo {
 
 namespace {
@@ -72,7 +74,8 @@ void LightThread::Run(StopEvent& stop) {
                 m_host.OnFramePublished();
             }
         }
-        deadline = pass.next;
+        // Steps due meanwhile are replayed in one pass: nobody sees frames faster than this.
+        deadline = pass.ticks > 0 ? std::max(pass.next, now + kFrameWait) : pass.next;
     }
 }
 

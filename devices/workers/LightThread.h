@@ -6,10 +6,11 @@
 // tick; the mode's step runs when the count reaches the mode's interval
 // (SoftwareLighting::CurrentPacing), the sequence player and the per-light overrides advance
 // once per counted tick. The thread does not poll: it sleeps on its stop event until the next step
-// is due (at most 10 ms in the moving modes), and in the still modes until the UI thread changes
-// the lighting (it is woken through LightingObserver) or 250 ms passed. Ticks that passed while it
-// slept are replayed in one pass. While the command link is closed or the light output is suspended
-// it checks back every 100 ms (50 ms while suspended) and neither steps nor runs the overrides.
+// is due, but at least kFrameWait (steps due meanwhile are replayed in one pass: frames are not
+// seen faster), and in the still modes until the UI thread changes the lighting (it is woken
+// through LightingObserver) or 250 ms passed. While the command link is closed or the light output
+// is suspended it checks back every 100 ms (50 ms while suspended) and neither steps nor runs the
+// overrides.
 //
 // Threads: Start/Stop from the owning (UI) thread; the host's two queries from the light
 // thread. The host and the lighting must outlive the thread (Stop in the owner's destructor).
@@ -41,6 +42,8 @@ public:
     static constexpr std::chrono::milliseconds kStopLimit{1000};
     static constexpr std::chrono::milliseconds kLinkClosedWait{100};
     static constexpr std::chrono::milliseconds kSuspendedWait{50};
+    // The shortest sleep after a pass that ran: a screen refresh. Faster steps are replayed.
+    static constexpr std::chrono::milliseconds kFrameWait{16};
 
     LightThread(LightThreadHost& host, effects::SoftwareLighting& lighting);
     ~LightThread() override;
