@@ -100,11 +100,12 @@ start_program() {
 
 cpu_ticks() { awk '{print $14 + $15}' /proc/"$app"/stat; }
 rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$app"/status; }
-# One line per thread: id, name, context switches so far (each wake-up of a sleeping thread is one).
+# One line per thread: id, name, voluntary context switches so far (each wake-up of a sleeping
+# thread is one; a thread preempted by other programs on a busy machine is not woken).
 thread_switches() {
   for task in /proc/"$app"/task/*; do
     printf '%s %s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm" 2>/dev/null)" \
-      "$(awk '/ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null)"
+      "$(awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null)"
   done
 }
 
@@ -183,6 +184,6 @@ fi
 
 # --- plugging the virtual keyboard to its page visible --------------------------------------
 if [ -x build/bin/measure_plug_latency ]; then
-  MEASURE_PLUGS=10 tests/support/run-isolated.sh build/bin/measure_plug_latency |
+  MEASURE_PLUGS=10 tests/support/run-isolated.sh build/bin/measure_plug_latency 2>/dev/null |
     sed -n 's/^plug to/plug to/p' | sed 's/$/        goal <= 150 ms/'
 fi
