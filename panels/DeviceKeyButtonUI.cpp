@@ -1,5 +1,6 @@
 #include "panels/DeviceKeyButtonUI.h"
 
+#include "app/toolkit/ControlOps.h"
 #include "app/toolkit/Drawing.h"
 
 #include <QMouseEvent>
@@ -104,6 +105,7 @@ CDeviceKeyButtonUI::LayerKey CDeviceKeyButtonUI::CurrentLayerKey() const {
     LayerKey key;
     key.size = size();
     key.pixelRatio = devicePixelRatioF();
+    key.backdrop = parentWidget() != nullptr ? ui::GetBkColor(parentWidget()) : 0;
     key.enabled = isEnabled();
     key.capState = !key.enabled   ? kCapDisabled
                    : isDown()     ? kCapDown
@@ -141,6 +143,13 @@ void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
             break;
     }
     m_capLayer = TransparentPixmap(key.size, ratio);
+    // On a panel of one solid colour the key paints its corners itself, so a frame repaints
+    // the key alone and not the panel behind it.
+    const bool opaque = qAlpha(key.backdrop) == 255;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    if (opaque) {
+        m_capLayer.fill(QColor::fromRgba(key.backdrop));
+    }
     {
         QPainter p(&m_capLayer);
         p.setRenderHint(QPainter::Antialiasing);

@@ -52,6 +52,7 @@ private:
     struct LayerKey {
         QSize size;
         qreal pixelRatio = 0;
+        quint32 backdrop = 0;  // the panel's background colour behind the key
         int capState = -1;
         bool lightShown = false;
         bool enabled = true;

@@ -39,10 +39,11 @@ namespace {
 constexpr auto kReportTime = std::chrono::microseconds(1000);
 constexpr auto kLiveFrameTime =
     kReportTime * ((kLiveFrameBytes + CommandLink::kMaxPayload - 1) / CommandLink::kMaxPayload);
-// Every report of a frame is a blocking write: 40 frames a second keep moving effects smooth on
-// the keys and leave the link, and the writer, mostly idle.
+// Every report of a frame is a blocking write: 30 frames a second (the light thread's pace,
+// LightThread::kFrameWait) keep moving effects smooth on the keys and leave the link, and the
+// writer, mostly idle.
 constexpr auto kFrameInterval =
-    std::max<std::chrono::microseconds>(kLiveFrameTime, std::chrono::milliseconds(25));
+    std::max<std::chrono::microseconds>(kLiveFrameTime, LightThread::kFrameWait);
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 
 namespace ravo {
 
-FrameWriter::FrameWriter(FrameWriterHost& host, std::chrono::microseconds minFrameInterval)
-    : m_host(host), m_minFrameInterval(minFrameInterval) {}
+FrameWriter::FrameWriter(FrameWriterHost& host, std::chrono::microseconds minFrameInterval,
+                         std::chrono::milliseconds keepAlive)
+    : m_host(host), m_minFrameInterval(minFrameInterval), m_keepAlive(keepAlive) {}
 
 FrameWriter::~FrameWriter() {
     Stop();
@@ -51,13 +52,13 @@ void FrameWriter::Run(StopEvent& stop) {
         if (!m_host.FrameOutputWanted()) {
             // The next frame after a pause is sent whatever it holds.
             sentAny = false;
-            deadline = now + kKeepAlive;
+            deadline = now + kOutputCheck;
             m_waitingForChange.store(true);
             continue;
         }
         const bool changed = !sentAny || m_host.CurrentFrameGeneration() != sentGeneration;
-        if (!changed && now - lastSend < kKeepAlive) {
-            deadline = lastSend + kKeepAlive;
+        if (!changed && now - lastSend < m_keepAlive) {
+            deadline = lastSend + m_keepAlive;
             if (!WaitForChange(sentGeneration, sentAny)) {
                 deadline = now;
             }
@@ -85,7 +86,7 @@ void FrameWriter::Run(StopEvent& stop) {
             // A frame published during the write goes next, once the link is free again.
             deadline = lastSend + m_minFrameInterval;
         } else {
-            deadline = lastSend + kKeepAlive;
+            deadline = lastSend + m_keepAlive;
             if (!WaitForChange(sentGeneration, sentAny)) {
                 deadline = lastSend + m_minFrameInterval;
             }

@@ -10,9 +10,10 @@
 // most one per minimum frame interval (what the link can carry), always the newest one: frames
 // published while a write was under way or the writer paced itself are skipped, and do not wake
 // it. An unchanged frame is sent again
-// only as a keep-alive, kKeepAlive after the last one. While the host wants no output (link
-// closed, lighting handed over, a mode the keyboard draws itself) it checks back every
-// kKeepAlive and sends nothing; after a failed write it pauses kFailedWritePause.
+// only as a keep-alive, a keep-alive period after the last one (each frame is several blocking
+// reports, so a still effect costs wake-ups in proportion). While the host wants no output
+// (link closed, lighting control off, a mode the keyboard draws itself) it checks back every
+// kOutputCheck and sends nothing; after a failed write it pauses kFailedWritePause.
 //
 // Threads: Start/Stop/FrameChanged from any one owning thread (FrameChanged from any thread);
 // the host's calls run on the writer thread. The host must outlive the thread.
@@ -40,12 +41,14 @@ public:
 class FrameWriter {
 public:
     using Clock = StopEvent::Clock;
-    static constexpr std::chrono::milliseconds kKeepAlive{100};
+    static constexpr std::chrono::milliseconds kKeepAlive{1000};
+    static constexpr std::chrono::milliseconds kOutputCheck{100};
     static constexpr std::chrono::milliseconds kFailedWritePause{200};
     static constexpr std::chrono::milliseconds kStopLimit{1000};
 
-    // `minFrameInterval`: the time the link needs for one frame.
-    FrameWriter(FrameWriterHost& host, std::chrono::microseconds minFrameInterval);
+    // `minFrameInterval`: the time the link needs for one frame, at least.
+    FrameWriter(FrameWriterHost& host, std::chrono::microseconds minFrameInterval,
+                std::chrono::milliseconds keepAlive = kKeepAlive);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
@@ -68,6 +71,7 @@ private:
 
     FrameWriterHost& m_host;
     const std::chrono::microseconds m_minFrameInterval;
+    const std::chrono::milliseconds m_keepAlive;
     WorkerThread m_worker;
     std::atomic<uint64_t> m_sent{0};
     std::atomic<uint64_t> m_keepAlives{0};

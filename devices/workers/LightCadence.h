@@ -18,7 +18,7 @@ public:
     static constexpr std::chrono::milliseconds kStillWait{250};
     static constexpr unsigned kPlayerBatchTicks = 5;
     // A late wake-up catches up at most this many steps.
-    static constexpr unsigned kMaxCatchUpSteps = 16;
+    static constexpr unsigned kMaxCatchUpSteps = 32;
 
     struct Pass {
         unsigned ticks = 0;      // ticks counted since the last pass (0: nothing to run)

@@ -42,8 +42,9 @@ public:
     static constexpr std::chrono::milliseconds kStopLimit{1000};
     static constexpr std::chrono::milliseconds kLinkClosedWait{100};
     static constexpr std::chrono::milliseconds kSuspendedWait{50};
-    // The shortest sleep after a pass that ran: a screen refresh. Faster steps are replayed.
-    static constexpr std::chrono::milliseconds kFrameWait{16};
+    // The shortest sleep after a pass that ran: the keyboard's frame interval. Faster steps are
+    // replayed in one pass, so an effect keeps its pace.
+    static constexpr std::chrono::milliseconds kFrameWait{33};
 
     LightThread(LightThreadHost& host, effects::SoftwareLighting& lighting);
     ~LightThread() override;

@@ -128,7 +128,9 @@ TEST_F(KeyboardLightingTest, SpectrumFramesAdvanceAtTheSpeedLevelsPace) {
     EXPECT_LT(faster, 500.0 / 3 * 2);
     EXPECT_GT(faster, slow * 1.3);
 
-    // Frames stop moving when the light thread does.
+    // Frames stop moving when the light thread does (the first frame sent at once may still
+    // carry a step the writer had skipped).
+    device->OutputFrame();
     const auto before = memory->Snapshot().liveFrame;
     device->OutputFrame();
     EXPECT_EQ(memory->Snapshot().liveFrame, before);
@@ -140,11 +142,11 @@ TEST_F(KeyboardLightingTest, StillEffectIsKeptAliveWithoutFloodingTheLink) {
     ASSERT_TRUE(test::WaitUntil(
         [&] { return memory->Snapshot().liveFrame[3 * led] == 0x40 * 255 >> 8; }, 2000ms));
     firmware->ClearRequests();
-    std::this_thread::sleep_for(550ms);
+    std::this_thread::sleep_for(FrameWriter::kKeepAlive * 5 / 2);
     const size_t frames = FrameReports() / 7;  // a live frame is 7 reports
-    std::printf("frames sent in 550 ms of a still effect: %zu\n", frames);
-    EXPECT_GE(frames, 3u);  // kept alive about every 100 ms
-    EXPECT_LE(frames, 8u);  // not sent again for nothing
+    std::printf("frames sent in 2.5 keep-alive periods of a still effect: %zu\n", frames);
+    EXPECT_GE(frames, 1u);  // kept alive
+    EXPECT_LE(frames, 3u);  // but not sent again for nothing
     EXPECT_EQ(memory->Snapshot().liveFrame[3 * led], 0x40 * 255 >> 8);
 }
 
@@ -166,7 +168,7 @@ TEST_F(KeyboardLightingTest, ChangeMadeOnThePageReachesTheKeyboardAtOnce) {
     }
     std::sort(delays.begin(), delays.end());
     std::printf("change to keyboard: median %.1f ms\n", delays[2]);
-    // Waiting for the keep-alive instead would take 50 ms on the median.
+    // Waiting for the keep-alive instead would take half a keep-alive period on the median.
     EXPECT_LT(delays[2], 35.0);
 }
 

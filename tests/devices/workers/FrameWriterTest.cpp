@@ -50,6 +50,7 @@ private:
 };
 
 constexpr auto kLinkTime = 7ms;
+constexpr auto kKeepAlive = 100ms;  // shorter than the program's, to keep the tests short
 
 class FrameWriterTest : public ::testing::Test {
 protected:
@@ -60,7 +61,7 @@ protected:
     }
 
     RecordingHost host;
-    FrameWriter writer{host, kLinkTime};
+    FrameWriter writer{host, kLinkTime, kKeepAlive};
 };
 
 TEST_F(FrameWriterTest, AnUnchangedFrameIsSentAgainOnlyAsAKeepAlive) {
@@ -73,7 +74,7 @@ TEST_F(FrameWriterTest, AnUnchangedFrameIsSentAgainOnlyAsAKeepAlive) {
     EXPECT_GE(writer.KeepAlivesSent(), 2u);
     // ...but never sooner than the keep-alive period.
     for (size_t i = 1; i < writes.size(); ++i) {
-        EXPECT_GE(writes[i].at - writes[i - 1].at, FrameWriter::kKeepAlive) << i;
+        EXPECT_GE(writes[i].at - writes[i - 1].at, kKeepAlive) << i;
     }
 }
 
@@ -109,7 +110,7 @@ TEST_F(FrameWriterTest, AChangeIsSentWithoutWaitingForTheKeepAlive) {
             test::WaitUntil([&] { return host.Writes().back().generation == wanted; }, 1000ms));
         const auto writes = host.Writes();
         // The write that carried the change came before the keep-alive was due.
-        EXPECT_LT(writes.back().at - writes[before - 1].at, FrameWriter::kKeepAlive) << round;
+        EXPECT_LT(writes.back().at - writes[before - 1].at, kKeepAlive) << round;
     }
 }
 
@@ -122,7 +123,7 @@ TEST_F(FrameWriterTest, NothingIsSentWhileOutputIsNotWantedAndTheFrameFollowsAtO
     const auto asked = Clock::now();
     writer.FrameChanged();
     WaitForWrites(1);
-    EXPECT_LT(host.Writes().front().at - asked, FrameWriter::kKeepAlive);
+    EXPECT_LT(host.Writes().front().at - asked, kKeepAlive);
 }
 
 TEST_F(FrameWriterTest, AFailedWritePausesTheWriter) {
