@@ -46,7 +46,16 @@ hz=$(getconf CLK_TCK)
 export RAVO_TKL_VIRTUAL=keyboard RAVO_TKL_VIRTUAL_LINK_TIME=1
 
 tray="" app=""
+# Says so, with the end of its log, when the program ended on its own.
+report_if_gone() {
+  [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null || return 0
+  wait "$app" 2>/dev/null
+  echo "the program ended on its own (status $?); the end of its log:" >&2
+  grep -v 'does not support' "$work/program.log" | tail -n 20 >&2
+  app=""
+}
 cleanup() {
+  report_if_gone
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null || true
   [ -n "$tray" ] && kill "$tray" 2>/dev/null && wait "$tray" 2>/dev/null || true
   app="" tray=""
@@ -90,6 +99,7 @@ start_program() {
   app=$!
   startup_ms=""
   for _ in $(seq 1000); do
+    kill -0 "$app" 2>/dev/null || break
     if [ "$(map_state)" = IsViewable ]; then
       startup_ms=$((($(date +%s%N) - t0) / 1000000))
       break
@@ -136,6 +146,7 @@ measure() {
 # --- window open, moving effect (mode 1 at speed 2) ---------------------------------------
 start_program 1 2 -1
 if [ -z "$startup_ms" ]; then
+  report_if_gone
   echo "the window did not appear" >&2
   exit 1
 fi
