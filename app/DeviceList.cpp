@@ -489,7 +489,7 @@ void DeviceList::OnItemTimer(int index, int timerId) {
         case kTimerFrame:
             if (device->OutputFrame() && item->ButtonSelected())
                 item->RepaintDevicePage();
-            if (device->LinkOpen())
+            if (device->LinkOpen() && !device->WritesOwnFrames())
                 item->StartTimer(kTimerFrame, device->OnReceiver() ? 500 : 5);
             break;
         case kTimerResync:

@@ -47,6 +47,9 @@ public:
     virtual void OnAttached() = 0;
     // Sends one live frame; true when the page asks to be repainted.
     virtual bool OutputFrame() = 0;
+    // True when the device sends its frames and refreshes its picture on its own: the frame
+    // timer then runs once after attaching and is not re-armed.
+    virtual bool WritesOwnFrames() const { return false; }
     virtual void OnResync() = 0;
     virtual void OnSpareTimerA() = 0;
     virtual void OnSpareTimerB() = 0;

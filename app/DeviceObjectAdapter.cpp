@@ -86,6 +86,7 @@ public:
         m_device->OutputFrame();
         return false;
     }
+    bool WritesOwnFrames() const override { return m_device->WritesOwnFrames(); }
     void OnResync() override { m_device->OnResync(); }
     void OnSpareTimerA() override { m_device->OnSpareTimerA(); }
     void OnSpareTimerB() override { m_device->OnSpareTimerB(); }

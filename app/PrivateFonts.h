@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <array>
+#include <memory>
 
 namespace ravo {
 
-// The program's own fonts, read from its "Font" folder and added to the process from memory.
-// A font that is missing or unreadable is skipped silently; the UI then uses the system fonts.
-// Needs the application object.
+// The program's own fonts, mapped from its "Font" folder and added to the process from that
+// memory: the pages of a font are read as glyphs are drawn and stay shared with the file, so
+// the large CJK fonts do not sit whole in the program's own memory. A font that is missing or
+// unreadable is skipped silently; the UI then uses the system fonts. Needs the application
+// object.
 class CPrivateFonts {
 public:
     static constexpr std::array<const char*, 4> kFiles = {
@@ -32,6 +36,8 @@ public:
 
 private:
     std::array<int, 4> m_ids{-1, -1, -1, -1};
+    // Mapped while their font is added.
+    std::array<std::unique_ptr<QFile>, 4> m_files;
 };
 
 }  // namespace ravo

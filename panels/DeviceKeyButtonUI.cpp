@@ -1,5 +1,6 @@
 #include "panels/DeviceKeyButtonUI.h"
 
+#include "app/toolkit/ControlOps.h"
 #include "app/toolkit/Drawing.h"
 
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 
 namespace ravo {
 
@@ -40,8 +42,12 @@ bool CDeviceKeyButtonUI::SetAttribute(const CDuiString& name, const CDuiString& 
 }
 
 void CDeviceKeyButtonUI::SetLightColour(quint32 colour, int alpha, bool shown) {
+    alpha = std::clamp(alpha, 0, 255);
+    if (colour == m_lightColour && alpha == m_lightAlpha && shown == m_lightShown) {
+        return;
+    }
     m_lightColour = colour;
-    m_lightAlpha = std::clamp(alpha, 0, 255);
+    m_lightAlpha = alpha;
     m_lightShown = shown;
     update();
 }
@@ -67,74 +73,197 @@ void CDeviceKeyButtonUI::SetRemapped(bool remapped) {
     update();
 }
 
-void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    const qreal radius = std::min(r.width(), r.height()) * 0.14;
+namespace {
+
+enum CapState { kCapDisabled, kCapDown, kCapHover, kCapNormal };
+
+struct KeyGeometry {
+    QRectF rim;
+    QRectF face;
+    qreal radius;
+};
+
+KeyGeometry GeometryOf(const QRect& rect) {
+    KeyGeometry g;
+    g.rim = QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5);
+    g.radius = std::min(g.rim.width(), g.rim.height()) * 0.14;
+    g.face = g.rim.adjusted(g.rim.width() * 0.08, g.rim.height() * 0.06, -g.rim.width() * 0.08,
+                            -g.rim.height() * 0.16);
+    return g;
+}
+
+QPixmap TransparentPixmap(const QSize& size, qreal ratio) {
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+}  // namespace
+
+CDeviceKeyButtonUI::LayerKey CDeviceKeyButtonUI::CurrentLayerKey() const {
+    LayerKey key;
+    key.size = size();
+    key.pixelRatio = devicePixelRatioF();
+    key.backdrop = parentWidget() != nullptr ? ui::GetBkColor(parentWidget()) : 0;
+    key.enabled = isEnabled();
+    key.capState = !key.enabled   ? kCapDisabled
+                   : isDown()     ? kCapDown
+                   : underMouse() ? kCapHover
+                                  : kCapNormal;
+    key.lightShown = m_lightShown;
+    key.keySetImageShown = m_keySetImageShown;
+    key.remapped = m_remapped;
+    key.text = text();
+    key.keySetImage = m_keySetImage.GetData();
+    key.font = font();
+    return key;
+}
+
+void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
+    m_layerKey = key;
+    const QRect bounds(QPoint(0, 0), key.size);
+    const KeyGeometry g = GeometryOf(bounds);
+    const qreal ratio = key.pixelRatio;
 
     // The key cap in its state.
-    const bool enabled = isEnabled();
-    QColor rim(58, 60, 68);
+    static const QColor kRim(58, 60, 68);
     QColor top(34, 35, 41);
-    if (!enabled) {
-        top = QColor(26, 26, 30);
-    } else if (isDown()) {
-        top = QColor(24, 25, 30);
-    } else if (underMouse()) {
-        top = QColor(46, 48, 56);
+    switch (key.capState) {
+        case kCapDisabled:
+            top = QColor(26, 26, 30);
+            break;
+        case kCapDown:
+            top = QColor(24, 25, 30);
+            break;
+        case kCapHover:
+            top = QColor(46, 48, 56);
+            break;
+        default:
+            break;
     }
+    m_capLayer = TransparentPixmap(key.size, ratio);
+    // On a panel of one solid colour the key paints its corners itself, so a frame repaints
+    // the key alone and not the panel behind it.
+    const bool opaque = qAlpha(key.backdrop) == 255;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    if (opaque) {
+        m_capLayer.fill(QColor::fromRgba(key.backdrop));
+    }
+    {
+        QPainter p(&m_capLayer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(key.lightShown ? Qt::NoPen : QPen(kRim, 1.0));
+        p.setBrush(kRim.darker(160));
+        p.drawRoundedRect(g.rim, g.radius, g.radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(top);
+        p.drawRoundedRect(g.face, g.radius * 0.8, g.radius * 0.8);
+    }
+
+    // The legend and the assignment symbol.
+    m_legendLayer = TransparentPixmap(key.size, ratio);
+    {
+        QPainter p(&m_legendLayer);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!key.text.isEmpty()) {
+            QFont f = key.font;
+            f.setPixelSize(std::max(7, static_cast<int>(std::min(g.face.height() * 0.32, 12.0))));
+            f.setBold(true);
+            p.setFont(f);
+            // Light legends on any glow stay readable; the light shows in the rim and the glow.
+            QColor legend(232, 232, 238);
+            legend.setAlpha(key.enabled ? 255 : 110);
+            p.setPen(legend);
+            p.drawText(g.face.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, key.text);
+        }
+        if (key.keySetImageShown) {
+            const bool drawn =
+                !m_keySetImage.IsEmpty() && draw::DrawImageString(p, bounds, bounds, m_keySetImage);
+            if (!drawn && key.remapped) {
+                const qreal d = std::max(4.0, std::min(g.rim.width(), g.rim.height()) * 0.14);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(255, 160, 0));
+                p.drawEllipse(QRectF(g.face.right() - d - 1, g.face.top() + 1, d, d));
+            }
+        }
+    }
+
+    // The light's shape in white: the rim at full strength, a glow over the face that fades
+    // from 3/5 to 1/6 of it.
+    m_lightShape = QImage(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_lightShape.setDevicePixelRatio(ratio);
+    m_lightShape.fill(Qt::transparent);
+    {
+        QPainter p(&m_lightShape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(g.rim, g.radius, g.radius);
+        QRadialGradient glow(g.face.center(), std::max(g.face.width(), g.face.height()) * 0.75);
+        glow.setColorAt(0, QColor(255, 255, 255, 255 * 3 / 5));
+        glow.setColorAt(1, QColor(255, 255, 255, 255 / 6));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawRoundedRect(g.face, g.radius * 0.8, g.radius * 0.8);
+    }
+    m_lightLayer = QImage(m_lightShape.size(), QImage::Format_ARGB32_Premultiplied);
+    m_lightLayer.setDevicePixelRatio(ratio);
+    m_tintedAlpha = -1;
+}
+
+void CDeviceKeyButtonUI::TintLight() {
+    if (m_tintedColour == m_lightColour && m_tintedAlpha == m_lightAlpha) {
+        return;
+    }
+    m_tintedColour = m_lightColour;
+    m_tintedAlpha = m_lightAlpha;
+    const QColor light = UnpackLightColour(m_lightColour, 255);
+    // Premultiplied: every channel of a white shape pixel is its coverage, so the tinted pixel
+    // depends on the coverage alone.
+    const uint32_t a = static_cast<uint32_t>(m_lightAlpha);
+    const uint32_t r = static_cast<uint32_t>(light.red()) * a;
+    const uint32_t g = static_cast<uint32_t>(light.green()) * a;
+    const uint32_t b = static_cast<uint32_t>(light.blue()) * a;
+    std::array<QRgb, 256> byCover;
+    for (uint32_t cover = 0; cover < byCover.size(); ++cover) {
+        byCover[cover] = qRgba(
+            static_cast<int>(cover * r / (255 * 255)), static_cast<int>(cover * g / (255 * 255)),
+            static_cast<int>(cover * b / (255 * 255)), static_cast<int>(cover * a / 255));
+    }
+    const qsizetype pixels = m_lightShape.sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
+    const auto* in = reinterpret_cast<const QRgb*>(m_lightShape.constBits());
+    auto* out = reinterpret_cast<QRgb*>(m_lightLayer.bits());
+    for (qsizetype i = 0; i < pixels; ++i) {
+        out[i] = byCover[qAlpha(in[i])];
+    }
+}
+
+void CDeviceKeyButtonUI::PaintWithLightImage(QPainter& p) {
+    // A light image from the layout, tinted with the light colour over the cap.
     const QColor light = UnpackLightColour(m_lightColour, m_lightAlpha);
-    p.setPen(QPen(m_lightShown ? light : rim, m_lightShown ? 2.0 : 1.0));
-    p.setBrush(rim.darker(160));
-    p.drawRoundedRect(r, radius, radius);
-    const QRectF face =
-        r.adjusted(r.width() * 0.08, r.height() * 0.06, -r.width() * 0.08, -r.height() * 0.16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(top);
-    p.drawRoundedRect(face, radius * 0.8, radius * 0.8);
+    const quint32 tint = 0xFF000000u | (light.rgb() & 0xFFFFFFu);
+    if (!draw::DrawImageString(p, rect(), rect(), m_lightImage, tint, m_lightAlpha, true)) {
+        p.drawImage(QPoint(0, 0), m_lightLayer);
+    }
+}
 
-    // The light: the light image tinted with the light colour, or a glow of that colour.
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
+    const LayerKey key = CurrentLayerKey();
+    if (!(key == m_layerKey)) {
+        DrawLayers(key);
+    }
+    QPainter p(this);
+    p.drawPixmap(QPoint(0, 0), m_capLayer);
     if (m_lightShown) {
-        const quint32 tint = 0xFF000000u | (light.rgb() & 0xFFFFFFu);
-        if (m_lightImage.IsEmpty() ||
-            !draw::DrawImageString(p, rect(), rect(), m_lightImage, tint, m_lightAlpha, true)) {
-            QRadialGradient glow(face.center(), std::max(face.width(), face.height()) * 0.75);
-            QColor inner = light;
-            inner.setAlpha(light.alpha() * 3 / 5);
-            QColor outer = light;
-            outer.setAlpha(light.alpha() / 6);
-            glow.setColorAt(0, inner);
-            glow.setColorAt(1, outer);
-            p.setBrush(glow);
-            p.drawRoundedRect(face, radius * 0.8, radius * 0.8);
+        TintLight();
+        if (m_lightImage.IsEmpty()) {
+            p.drawImage(QPoint(0, 0), m_lightLayer);
+        } else {
+            PaintWithLightImage(p);
         }
     }
-
-    // The legend.
-    if (!text().isEmpty()) {
-        QFont f = font();
-        f.setPixelSize(std::max(7, static_cast<int>(std::min(face.height() * 0.32, 12.0))));
-        f.setBold(true);
-        p.setFont(f);
-        // Light legends on any glow stay readable; the light shows in the rim and the glow.
-        QColor legend(232, 232, 238);
-        legend.setAlpha(enabled ? 255 : 110);
-        p.setPen(legend);
-        p.drawText(face.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-
-    // The assignment symbol.
-    if (m_keySetImageShown) {
-        const bool drawn =
-            !m_keySetImage.IsEmpty() && draw::DrawImageString(p, rect(), rect(), m_keySetImage);
-        if (!drawn && m_remapped) {
-            const qreal d = std::max(4.0, std::min(r.width(), r.height()) * 0.14);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 160, 0));
-            p.drawEllipse(QRectF(face.right() - d - 1, face.top() + 1, d, d));
-        }
-    }
+    p.drawPixmap(QPoint(0, 0), m_legendLayer);
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event) {

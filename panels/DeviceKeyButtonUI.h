@@ -2,6 +2,9 @@
 
 #include "app/toolkit/ControlUI.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace ravo {
@@ -45,6 +48,36 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // What the cached layers were drawn for; any difference redraws them.
+    struct LayerKey {
+        QSize size;
+        qreal pixelRatio = 0;
+        quint32 backdrop = 0;  // the panel's background colour behind the key
+        int capState = -1;
+        bool lightShown = false;
+        bool enabled = true;
+        bool keySetImageShown = true;
+        bool remapped = false;
+        QString text;
+        QString keySetImage;
+        QFont font;
+        bool operator==(const LayerKey&) const = default;
+    };
+    LayerKey CurrentLayerKey() const;
+    // The key cap, its legend and symbol, and the light's shape are drawn once per size and
+    // state; a frame only tints the light's shape with the new colour.
+    void DrawLayers(const LayerKey& key);
+    void TintLight();
+    void PaintWithLightImage(QPainter& p);
+
+    LayerKey m_layerKey;
+    QPixmap m_capLayer;     // cap and face
+    QPixmap m_legendLayer;  // legend and assignment symbol
+    QImage m_lightShape;    // white rim and glow, alpha only
+    QImage m_lightLayer;    // m_lightShape in the light colour
+    quint32 m_tintedColour = 0;
+    int m_tintedAlpha = -1;
+
     CDuiString m_lightImage;
     CDuiString m_keySetImage;
     bool m_keySetImageShown = true;

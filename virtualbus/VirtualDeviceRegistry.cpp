@@ -1,6 +1,7 @@
 #include "virtualbus/VirtualDeviceRegistry.h"
 
 #include "virtualbus/KeyboardInterfaces.h"
+#include "virtualbus/LinkTimeFirmware.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"
 
 #include <map>
@@ -110,7 +111,8 @@ std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::s
     std::shared_ptr<VirtualFirmware> firmware;
     if (!MakeNamedVirtualDevice(name, &interfaces, &firmware, error))
         return nullptr;
-    return bus.Plug(std::move(interfaces), std::move(firmware));
+    return bus.Plug(std::move(interfaces),
+                    WithLinkTime(std::move(firmware), LinkTimeFromEnvironment(name)));
 }
 
 }  // namespace ravo::virt

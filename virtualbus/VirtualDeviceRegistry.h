@@ -30,7 +30,8 @@ bool ParseVirtualDeviceList(std::string_view list, std::vector<std::string>* nam
 bool MakeNamedVirtualDevice(std::string_view name, std::vector<VirtualInterfaceSpec>* interfaces,
                             std::shared_ptr<VirtualFirmware>* firmware, std::string* error);
 
-// Plugs one named device, with its registered firmware. Null (and a message) for an unknown name.
+// Plugs one named device, with its registered firmware (behind the link time the environment
+// asks for, LinkTimeFirmware.h). Null (and a message) for an unknown name.
 std::shared_ptr<VirtualDevice> PlugNamedVirtualDevice(VirtualHidBus& bus, std::string_view name,
                                                       std::string* error);
 

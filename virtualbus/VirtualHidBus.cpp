@@ -1,5 +1,6 @@
 #include "virtualbus/VirtualHidBus.h"
 
+#include "device/hid/HidChangeListeners.h"
 #include "device/hid/HidDevice.h"
 #include "device/hid/HidReportDescriptor.h"
 
@@ -408,6 +409,7 @@ public:
         }
         if (firmware)
             firmware->OnAttached(std::weak_ptr<VirtualDevice>(device));
+        m_changeListeners.NotifyAll();
         return device;
     }
 
@@ -415,13 +417,21 @@ public:
     void Replug(const std::shared_ptr<VirtualDevice>& device) override { SetAll(device, true); }
 
     void UnplugInterface(const std::shared_ptr<VirtualDevice>& device, size_t index) override {
-        if (auto impl = Find(device))
+        if (auto impl = Find(device)) {
             impl->SetPlugged(index, false);
+            m_changeListeners.NotifyAll();
+        }
     }
 
     void ReplugInterface(const std::shared_ptr<VirtualDevice>& device, size_t index) override {
-        if (auto impl = Find(device))
+        if (auto impl = Find(device)) {
             impl->SetPlugged(index, true);
+            m_changeListeners.NotifyAll();
+        }
+    }
+
+    std::shared_ptr<void> WatchChanges(HidChangeListener listener) override {
+        return m_changeListeners.Add(std::move(listener));
     }
 
     uint64_t EnumerationCount() const override { return m_enumerations.load(); }
@@ -442,9 +452,11 @@ private:
     }
 
     void SetAll(const std::shared_ptr<VirtualDevice>& device, bool plugged) {
-        if (auto impl = Find(device))
+        if (auto impl = Find(device)) {
             for (size_t i = 0; i < impl->InterfaceCount(); ++i)
                 impl->SetPlugged(i, plugged);
+            m_changeListeners.NotifyAll();
+        }
     }
 
     const uint32_t m_busId;
@@ -452,6 +464,7 @@ private:
     std::atomic<uint64_t> m_enumerations{0};
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<DeviceImpl>> m_devices;  // guarded by m_mutex; ID = index + 1
+    HidChangeListeners m_changeListeners;
 };
 
 }  // namespace

@@ -103,6 +103,13 @@ void VirtualKeyboard::ClearRequests() {
     m_requests.clear();
 }
 
+void VirtualKeyboard::LogLocked(const Request& request) {
+    if (m_requests.size() >= kMaxLoggedRequests)
+        m_requests.erase(m_requests.begin(),
+                         m_requests.begin() + static_cast<std::ptrdiff_t>(kMaxLoggedRequests / 2));
+    m_requests.push_back(request);
+}
+
 int VirtualKeyboard::ResumeCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_resumeCount;
@@ -149,12 +156,12 @@ bool VirtualKeyboard::OnOutputReport(VirtualDevice& device, size_t index,
             onVanish = std::move(m_chunkFault.onVanish);
         }
         if (m_vanished) {
-            m_requests.push_back(logged);
+            LogLocked(logged);
             fail = true;
         } else if (m_dropAnswers != 0) {
             if (m_dropAnswers > 0)
                 --m_dropAnswers;
-            m_requests.push_back(logged);
+            LogLocked(logged);
         } else {
             for (; m_staleAnswers > 0 && answerCount < 2; --m_staleAnswers) {
                 Answer& stale = answers[answerCount++];
@@ -183,7 +190,7 @@ bool VirtualKeyboard::OnOutputReport(VirtualDevice& device, size_t index,
             Seal(answer);
             logged.answered = true;
             logged.status = answer.bytes[7];
-            m_requests.push_back(logged);
+            LogLocked(logged);
         }
         m_lastCommand = code;
     }

@@ -71,7 +71,9 @@ public:
     // A key combination changed the active record: applied, then 0x401 is announced.
     bool ChangeOnKeyboard(const std::function<void(VirtualKeyboardState&)>& change);
 
-    // Requests received, in order (also those left unanswered).
+    // Requests received, in order (also those left unanswered); the oldest half is dropped when
+    // kMaxLoggedRequests are held, so a keyboard streaming all day keeps a bounded log.
+    static constexpr size_t kMaxLoggedRequests = 8192;
     struct Request {
         std::array<uint8_t, 64> report{};
         size_t length = 0;
@@ -89,6 +91,8 @@ private:
     };
     // Carries out one command; fills the answer's status and data.
     void Execute(const uint8_t* request, Answer& answer);
+    // m_mutex held.
+    void LogLocked(const Request& request);
     static void Seal(Answer& answer);
 
     const Link m_link;

@@ -18,7 +18,11 @@ namespace {
 
 class Loader : public QUiLoader {
 public:
-    explicit Loader(const CLayoutLoader::CreateCallback& callback) : m_callback(callback) {}
+    explicit Loader(const CLayoutLoader::CreateCallback& callback) : m_callback(callback) {
+        // Layouts use no designer plugins; loading them would pull in Qt Quick (its widget
+        // plugin) and the memory that comes with it.
+        clearPluginPaths();
+    }
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* w = nullptr;

@@ -12,8 +12,13 @@ Q_LOGGING_CATEGORY(lcWatcher, "ravo.device.watcher", QtWarningMsg)
 }
 
 DeviceWatcher::DeviceWatcher(DeviceSlotList& slotList, DeviceWatcherSink& sink,
-                             std::shared_ptr<StopEvent> stop)
-    : m_slots(slotList), m_sink(sink), m_stop(stop), m_thread(std::move(stop)) {}
+                             std::shared_ptr<StopEvent> stop,
+                             std::chrono::milliseconds safetyPeriod)
+    : m_slots(slotList),
+      m_sink(sink),
+      m_stop(stop),
+      m_safetyPeriod(safetyPeriod),
+      m_thread(std::move(stop)) {}
 
 DeviceWatcher::~DeviceWatcher() {
     m_thread.Stop(kStopLimit);
@@ -38,11 +43,15 @@ bool DeviceWatcher::WaitStopped(std::chrono::milliseconds limit) {
 void DeviceWatcher::Run() {
     // Used by this thread only, for the life of the thread.
     HidDevice scanner;
+    bool everyBackend = false;
+    const std::shared_ptr<StopEvent> stop = m_stop;
+    const auto watches = HidBus::Instance().WatchChanges([stop] { stop->Wake(); }, &everyBackend);
     bool firstPass = true;
     while (!m_stop->IsSet()) {
         m_passes.fetch_add(1);
+        bool complete = true;
         if (m_slots.AnyFree())
-            Scan(scanner);
+            complete = Scan(scanner);
         if (firstPass) {
             // Even when the listing failed: the window must show itself either way.
             firstPass = false;
@@ -53,18 +62,19 @@ void DeviceWatcher::Run() {
             break;
         CheckClaimed();
         m_sink.OnPassDone();
-        if (m_stop->WaitFor(kPeriod))
+        if (m_stop->WaitFor(everyBackend && complete ? m_safetyPeriod : kPeriod))
             break;
     }
     qCDebug(lcWatcher) << "抓取设备线程设定退出";
 }
 
-void DeviceWatcher::Scan(HidDevice& scanner) {
+bool DeviceWatcher::Scan(HidDevice& scanner) {
     // A failed listing is retried on the next pass; the watcher keeps noticing devices.
     if (!scanner.ListInterfaces()) {
         qCDebug(lcWatcher) << "listing the HID interfaces failed; retrying on the next pass";
-        return;
+        return false;
     }
+    bool complete = true;
     DeviceSupportEntry candidate;
     const auto& table = SupportTable();
     while (const std::string* path = scanner.NextInterfacePath()) {
@@ -89,8 +99,10 @@ void DeviceWatcher::Scan(HidDevice& scanner) {
                                  candidate.collectionNumber))
             continue;
 
-        if (!scanner.Open(*path, true, false, true, false))
-            continue;  // retried on the next pass
+        if (!scanner.Open(*path, true, false, true, false)) {
+            complete = false;  // retried on the next pass
+            continue;
+        }
         candidate.vendorId = scanner.Attributes().vendorId;
         candidate.productId = scanner.Attributes().productId;
         candidate.usagePage = scanner.Caps().usagePage;
@@ -113,6 +125,7 @@ void DeviceWatcher::Scan(HidDevice& scanner) {
             m_sink.OnDeviceArrived(claimed);
     }
     scanner.ClearInterfaceList();
+    return complete;
 }
 
 void DeviceWatcher::CheckClaimed() {

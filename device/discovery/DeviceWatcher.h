@@ -24,16 +24,21 @@ public:
     virtual void OnPassDone() {}
 };
 
-// The device watcher thread: every 100 ms, while a slot is free, lists the HID interfaces and
-// claims the slots of supported ones; on every pass frees the slots whose interface is gone.
+// The device watcher thread: while a slot is free, lists the HID interfaces and claims the
+// slots of supported ones; on every pass frees the slots whose interface is gone. A pass runs
+// when a backend reports a change, and every kSafetyPeriod in case a report went missing; every
+// kPeriod instead while some backend cannot report changes or a supported interface could not
+// be opened yet.
 class DeviceWatcher {
 public:
     static constexpr std::chrono::milliseconds kPeriod{100};
+    static constexpr std::chrono::milliseconds kSafetyPeriod{2000};
     static constexpr std::chrono::milliseconds kStopLimit{1000};
 
     // The stop signal may be shared with the sink so a blocked delivery gives up on stop.
     DeviceWatcher(DeviceSlotList& slotList, DeviceWatcherSink& sink,
-                  std::shared_ptr<StopEvent> stop = std::make_shared<StopEvent>());
+                  std::shared_ptr<StopEvent> stop = std::make_shared<StopEvent>(),
+                  std::chrono::milliseconds safetyPeriod = kSafetyPeriod);
     ~DeviceWatcher();  // stops and joins
     DeviceWatcher(const DeviceWatcher&) = delete;
     DeviceWatcher& operator=(const DeviceWatcher&) = delete;
@@ -56,12 +61,14 @@ public:
 
 private:
     void Run();
-    void Scan(class HidDevice& scanner);
+    // False when the listing failed or a supported interface could not be opened.
+    bool Scan(class HidDevice& scanner);
     void CheckClaimed();
 
     DeviceSlotList& m_slots;
     DeviceWatcherSink& m_sink;
     const std::shared_ptr<StopEvent> m_stop;
+    const std::chrono::milliseconds m_safetyPeriod;
     std::atomic<uint64_t> m_passes{0};
     WorkerThread m_thread;  // started and stopped by the owner's thread only
 };

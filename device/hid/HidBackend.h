@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     virtual void Cancel() = 0;
 };
 
+// Told, on any thread, that interfaces may have come or gone.
+using HidChangeListener = std::function<void()>;
+
 // A source of HID interfaces: the system's hidraw nodes, or the in-process virtual bus.
 class HidBackend {
 public:
@@ -65,6 +69,13 @@ public:
     // Null when the interface is absent or refuses to open with these options.
     virtual std::unique_ptr<HidConnection> Open(const std::string& path,
                                                 const HidOpenOptions& options) = 0;
+    // Calls `listener` whenever interfaces may have come or gone, until the returned handle is
+    // released (a call under way may still finish after that, so the listener must own what it
+    // uses). Null when the backend cannot tell: its interfaces must then be listed regularly.
+    virtual std::shared_ptr<void> WatchChanges(HidChangeListener listener) {
+        (void)listener;
+        return nullptr;
+    }
 };
 
 }  // namespace ravo

@@ -43,4 +43,19 @@ std::unique_ptr<HidConnection> HidBus::Open(const std::string& path,
     return nullptr;
 }
 
+std::vector<std::shared_ptr<void>> HidBus::WatchChanges(const HidChangeListener& listener,
+                                                        bool* everyBackend) const {
+    std::vector<std::shared_ptr<void>> handles;
+    bool all = true;
+    for (const auto& backend : Backends()) {
+        if (auto handle = backend->WatchChanges(listener))
+            handles.push_back(std::move(handle));
+        else
+            all = false;
+    }
+    if (everyBackend)
+        *everyBackend = all;
+    return handles;
+}
+
 }  // namespace ravo

@@ -116,6 +116,15 @@ uint64_t SoftwareLighting::CopyFrame(LightBuffer& out) const {
     return m_generation.load(std::memory_order_relaxed);
 }
 
+void SoftwareLighting::SetPublishedLight(size_t light, const LightEntry& entry) {
+    std::scoped_lock lock(m_effectMutex);
+    if (light >= m_published.size() || m_published[light] == entry) {
+        return;
+    }
+    m_published[light] = entry;
+    m_generation.fetch_add(1, std::memory_order_release);
+}
+
 void SoftwareLighting::PublishLocked() {
     const LightBuffer& lights = m_engine.Lights();
     if (std::memcmp(lights.data(), m_published.data(), sizeof(LightBuffer)) == 0) {

@@ -76,6 +76,19 @@ public:
     // The last published frame; returns its generation (changes whenever the frame did).
     uint64_t CopyFrame(LightBuffer& out) const;
     uint64_t FrameGeneration() const { return m_generation.load(std::memory_order_acquire); }
+    // Runs read(const LightBuffer&) on the last published frame under the lock, so a frame can
+    // be built from it without a copy; returns the frame's generation. `read` must not call
+    // back into this object.
+    template <class F>
+    uint64_t ReadFrame(F&& read) const {
+        std::scoped_lock lock(m_effectMutex);
+        read(static_cast<const LightBuffer&>(m_published));
+        return m_generation.load(std::memory_order_relaxed);
+    }
+    // Sets one light of the published frame directly, for whoever draws the lights while the
+    // light thread is parked (the synchronised lighting); the light thread's next frame
+    // replaces it. Out-of-range lights are ignored.
+    void SetPublishedLight(size_t light, const LightEntry& entry);
 
     // Changes made on the UI thread under the lock (custom colours, tests, TriggerKey, feeds);
     // the result is published.

@@ -2,6 +2,7 @@
 
 #include "app/toolkit/ControlTimers.h"
 #include "device/protocol/KeyboardCommands.h"
+#include "devices/keyboard/KeyboardFrame.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
 #include "threads/ObjectThread.h"
 
@@ -17,8 +18,25 @@ constexpr int kCustomLightsMode = 20;
 
 }  // namespace
 
+namespace {
+
+// A full-speed interrupt endpoint carries about one report per millisecond.
+constexpr auto kReportTime = std::chrono::microseconds(1000);
+constexpr auto kLiveFrameTime =
+    kReportTime * ((kLiveFrameBytes + CommandLink::kMaxPayload - 1) / CommandLink::kMaxPayload);
+// Every report of a frame is a blocking write: 30 frames a second (the light thread's pace,
+// LightThread::kFrameWait) keep moving effects smooth on the keys and leave the link, and the
+// writer, mostly idle.
+constexpr auto kFrameInterval =
+    std::max<std::chrono::microseconds>(kLiveFrameTime, LightThread::kFrameWait);
+
+}  // namespace
+
 KeyboardLighting::KeyboardLighting(CNorvexKeyboardDevice& device)
-    : m_device(device), m_thread(*this, m_effects), m_listeners(*this) {}
+    : m_device(device),
+      m_thread(*this, m_effects),
+      m_listeners(*this),
+      m_writer(*this, kFrameInterval) {}
 
 KeyboardLighting::~KeyboardLighting() {
     StopWorkerThreads();
@@ -29,6 +47,13 @@ void KeyboardLighting::Apply(const LightSettings& settings, const LightSettings&
     m_effects.SetSettings(settings);
     m_effects.SetLightCopy(copy);
     m_ledMap = m_device.LedMap();
+    {
+        std::scoped_lock lock(m_frameMutex);
+        m_frameKeyMap = m_device.KeyMap();
+        m_frameLights = static_cast<size_t>(std::max(m_device.GetLightCount(), 0));
+    }
+    m_frameMode.store(copy.mode);
+    m_writer.FrameChanged();
     if (!modeStart) {
         return;
     }
@@ -56,11 +81,33 @@ void KeyboardLighting::ReloadLists() {
 
 void KeyboardLighting::StartLightThread() {
     m_thread.Start();
+    m_writer.Start();
 }
 
 void KeyboardLighting::StopWorkerThreads() {
     m_thread.Stop();
+    m_writer.Stop();
     m_listeners.StopAll();
+}
+
+// ---- frame writer -----------------------------------------------------------------------
+
+bool KeyboardLighting::FrameOutputWanted() const {
+    const CommandLink& link = m_device.Link();
+    return m_device.GetLightingControl() != 0 && link.IsOpen() && !link.IsReceiverMode() &&
+           !CNorvexKeyboardDevice::ModeIsDeviceDriven(m_frameMode.load());
+}
+
+bool KeyboardLighting::SendFrame(uint64_t& generation) {
+    LiveFrame frame;
+    {
+        std::scoped_lock lock(m_frameMutex);
+        generation = m_effects.ReadFrame([&](const effects::LightBuffer& lights) {
+            BuildLiveFrame(lights.data(), std::min(lights.size(), m_frameLights), m_frameKeyMap,
+                           frame);
+        });
+    }
+    return StreamLighting(m_device.Link(), frame) == kCommandOk;
 }
 
 // ---- light thread -----------------------------------------------------------------------
@@ -71,12 +118,6 @@ bool KeyboardLighting::IsLinkOpen() const {
 
 bool KeyboardLighting::IsLightOutputSuspended() const {
     return m_device.Link().LightingSync() || !m_device.Link().IsOpen();
-}
-
-void KeyboardLighting::OnFrame(const effects::LightBuffer& frame) {
-    m_device.WithLights([&](std::span<LightEntry> lights) {
-        std::copy_n(frame.begin(), std::min(lights.size(), frame.size()), lights.begin());
-    });
 }
 
 // ---- listeners --------------------------------------------------------------------------

@@ -6,9 +6,11 @@
 // Apply(settings, light copy, mode changed || mode 20); SetLightSettings hands the engine the
 // settings alone; ApplyProfile also ReloadLists; the device list reaches the listeners through
 // the device's OpenListener / CloseListener; the destructor stops every thread.
-// Frames reach the device through its light buffer: the light thread mirrors every published
-// frame into it (under the device's light lock), so OutputFrame stays as it is; while the
-// output is suspended nothing is mirrored and the buffer belongs to whoever drives it.
+// Frames go from the published frame of the effects straight into the live frame, built under
+// the lighting lock by the frame writer (its own thread, so link time never stalls the window);
+// the light thread wakes the writer when it publishes. While the light output is suspended the
+// light thread is parked and whoever drives the lights sets the published frame directly
+// (SetLight).
 //
 // Threads: the public operations run on the UI thread; the host callbacks run on the light
 // and listener threads and only touch the device's atomics, its light buffer under its lock,
@@ -16,10 +18,14 @@
 
 #include "devices/effects/CustomLights.h"
 #include "devices/effects/SoftwareLighting.h"
+#include "devices/keyboard/KeyboardKeyMap.h"
+#include "devices/workers/FrameWriter.h"
 #include "devices/workers/LightThread.h"
 #include "devices/workers/SyncListeners.h"
 
+#include <atomic>
 #include <map>
+#include <mutex>
 
 namespace ravo {
 
@@ -27,6 +33,7 @@ class CNorvexKeyboardDevice;
 
 class KeyboardLighting : private LightThreadHost,
                          private ListenerHost,
+                         private FrameWriterHost,
                          public effects::CustomLightsHost {
 public:
     explicit KeyboardLighting(CNorvexKeyboardDevice& device);
@@ -44,8 +51,17 @@ public:
     // Takes the profile's per-light overrides and the light sequence (cursor back to 0).
     void ReloadLists();
 
+    // The light thread and the frame writer.
     void StartLightThread();
     void StopWorkerThreads();
+    FrameWriter& Writer() { return m_writer; }
+
+    // Whether live frames go to the keyboard now: lighting control on, the cable link open and a
+    // mode the program draws. Any thread.
+    bool FrameOutputWanted() const override;
+    // Builds the live frame from the published frame and writes it (the writer, or the UI
+    // thread for a frame sent at once). False when the write failed.
+    bool SendFrame(uint64_t& generation) override;
 
     // The lighting panel's custom group (-1: none chosen).
     void SetPanelGroup(int group) { m_panelGroup = group; }
@@ -67,7 +83,9 @@ private:
     // LightThreadHost
     bool IsLinkOpen() const override;
     bool IsLightOutputSuspended() const override;
-    void OnFrame(const effects::LightBuffer& frame) override;
+    void OnFramePublished() override { m_writer.FrameChanged(); }
+    // FrameWriterHost
+    uint64_t CurrentFrameGeneration() const override { return m_effects.FrameGeneration(); }
     // ListenerHost
     void RequestResync() override;
     void HandleSyncCode(uint16_t code) override;
@@ -78,6 +96,14 @@ private:
     SyncListeners m_listeners;
     int m_panelGroup = -1;        // UI thread
     std::map<int, int> m_ledMap;  // UI thread; taken at Apply
+    // Taken at Apply for the frame writer; m_frameMutex guards m_frameKeyMap and m_frameLights
+    // and is taken before the lighting's own lock.
+    mutable std::mutex m_frameMutex;
+    KeyboardKeyMap m_frameKeyMap;
+    size_t m_frameLights = 0;
+    std::atomic<int> m_frameMode{0};
+    // Last member: stopped before anything it reads goes away.
+    FrameWriter m_writer;
 };
 
 }  // namespace ravo

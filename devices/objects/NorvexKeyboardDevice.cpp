@@ -21,6 +21,7 @@
 #include "threads/ObjectThread.h"
 
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QThread>
 
 #include <algorithm>
@@ -75,6 +76,8 @@ CNorvexKeyboardDevice::CNorvexKeyboardDevice(QWidget* parent)
     : CNorvexUSBDevice(parent), m_lighting(std::make_unique<KeyboardLighting>(*this)) {
     m_deviceKind = 1;
     m_profile.SetDefaultPath(DefaultProfilePathFor("keyboard"));
+    m_pictureTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pictureTimer, &QTimer::timeout, this, [this] { RefreshPicture(); });
 }
 
 CNorvexKeyboardDevice::~CNorvexKeyboardDevice() {
@@ -546,15 +549,67 @@ void CNorvexKeyboardDevice::OutputFrame() {
     if (m_lightingControl.load() == 0) {
         return;
     }
-    const size_t count = CopyLightsAndPreview();
-    LiveFrame frame;
-    BuildLiveFrame(m_frameLights.data(), count, m_keyMap, frame);
-    if (m_link.IsReceiverMode() || ModeIsDeviceDriven(LightCopy().mode)) {
+    RefreshPicture();
+    if (!m_lighting->FrameOutputWanted()) {
         return;
     }
-    if (StreamLighting(m_link, frame) != kCommandOk) {
+    uint64_t generation = 0;
+    if (!m_lighting->SendFrame(generation)) {
         std::this_thread::sleep_for(kFailedFramePause);
     }
+}
+
+void CNorvexKeyboardDevice::SetLight(int index, LightEntry entry) {
+    if (index >= 0) {
+        m_lighting->Effects().SetPublishedLight(static_cast<size_t>(index), entry);
+        m_lighting->Writer().FrameChanged();
+    }
+}
+
+LightEntry CNorvexKeyboardDevice::GetLight(int index) const {
+    LightEntry entry{};
+    m_lighting->Effects().ReadFrame([&](const effects::LightBuffer& lights) {
+        if (index >= 0 && static_cast<size_t>(index) < lights.size()) {
+            entry = lights[static_cast<size_t>(index)];
+        }
+    });
+    return entry;
+}
+
+void CNorvexKeyboardDevice::RefreshPicture() {
+    // With lighting control off the picture keeps the colours it has.
+    if (m_lightingControl.load() == 0) {
+        return;
+    }
+    const effects::SoftwareLighting& lighting = m_lighting->Effects();
+    if (m_pictureShown && lighting.FrameGeneration() == m_pictureGeneration) {
+        return;
+    }
+    m_pictureGeneration = lighting.CopyFrame(m_pictureLights);
+    m_pictureShown = true;
+    const size_t count = std::min(m_pictureLights.size(), m_lightButtons.size());
+    for (size_t i = 0; i < count; ++i) {
+        CDeviceKeyButtonUI* button = m_lightButtons[i];
+        if (button != nullptr && button->isVisible()) {
+            const LightEntry& e = m_pictureLights[i];
+            button->SetLightColour(PackPreviewColour(e), e.brightness, true);
+        }
+    }
+}
+
+void CNorvexKeyboardDevice::showEvent(QShowEvent* event) {
+    CNorvexUSBDevice::showEvent(event);
+    // Once per screen refresh; nothing at all while the page is hidden.
+    const QScreen* screen = this->screen();
+    const qreal hz = screen != nullptr ? screen->refreshRate() : 60.0;
+    m_pictureTimer.start(static_cast<int>(1000.0 / std::clamp(hz, 24.0, 240.0)));
+    m_pictureShown = false;
+    RefreshPicture();
+}
+
+void CNorvexKeyboardDevice::hideEvent(QHideEvent* event) {
+    m_pictureTimer.stop();
+    CNorvexUSBDevice::hideEvent(event);
 }
 
 // --- Page -----------------------------------------------------------------------------------

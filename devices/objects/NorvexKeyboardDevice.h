@@ -1,10 +1,13 @@
 #pragma once
 
+#include "devices/effects/EffectEngine.h"
 #include "devices/keyboard/KeyAssignmentPair.h"
 #include "devices/keyboard/KeyboardKeyMap.h"
 #include "devices/keyboard/LightRecord.h"
 #include "devices/objects/NorvexUSBDevice.h"
 #include "profile/KeyboardProfiledata.h"
+
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -33,7 +36,14 @@ public:
 
     int BuildPage() override;
     int ApplyProfile() override;
+    // Refreshes the picture and sends the current frame at once (the frame writer sends them
+    // on its own otherwise).
     void OutputFrame() override;
+    bool WritesOwnFrames() const override { return true; }
+    // The lights of the current frame: while the light output is suspended, whoever drives the
+    // lights sets them here; the light thread's next frame replaces them.
+    void SetLight(int index, LightEntry entry) override;
+    LightEntry GetLight(int index) const override;
     void OnAttached() override;
     void OnResync() override;
     void PollStatus() override;
@@ -113,14 +123,23 @@ public:
     bool ReopenListener(const std::string& path, int kind);
     // Starts the light thread, stopping a running one first.
     void StartLightThread();
-    // Stops the light thread and both listeners, each within its limit.
+    // Stops the light thread, the frame writer and both listeners, each within its limit.
     void StopWorkerThreads();
+    // Modes the keyboard draws itself: the frames then only update the page.
+    static bool ModeIsDeviceDriven(int mode);
+
+    // Brings the key picture up to the current frame: only keys whose colour changed are
+    // repainted. The page does this itself while it is shown, at most once per screen refresh.
+    void RefreshPicture();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void SelectNumberedOption(const char* prefix, int n);
     int SelectedNumberedOption(const char* prefix) const;
     static std::vector<KeyAssignmentPair> PairsOf(const std::vector<KeyListEntry>& list);
-    static bool ModeIsDeviceDriven(int mode);
 
     KeyTableImage m_keyTableImage{};
     KeyTableImage m_ledMapImage{};
@@ -140,6 +159,11 @@ private:
     QPointer<QWidget> m_keyPanel;
     QPointer<QWidget> m_macroPanel;
     std::atomic<uint32_t> m_lastListenerCode{0};
+    // The picture: refreshed while the page is shown; the frame it last showed.
+    QTimer m_pictureTimer;
+    effects::LightBuffer m_pictureLights{};
+    uint64_t m_pictureGeneration = 0;
+    bool m_pictureShown = false;
     // Last member: its threads stop before anything they use goes away.
     std::unique_ptr<KeyboardLighting> m_lighting;
 };

@@ -54,6 +54,9 @@ public:
     virtual int ApplyProfile() { return 0; }
     virtual void StepOff();
     virtual void OutputFrame();
+    // True when a thread of the device's own sends its frames (OutputFrame is then only needed
+    // for a frame at once).
+    virtual bool WritesOwnFrames() const { return false; }
     virtual void SetLight(int index, LightEntry entry);
     virtual LightEntry GetLight(int index) const;
     virtual void OnAttached() {}

@@ -22,7 +22,7 @@ public:
     static constexpr std::chrono::milliseconds kStillWait{250};
     static constexpr std::chrono::microseconds kAnimationPeriod{15625};
     // A late wake-up catches up at most this many steps.
-    static constexpr unsigned kMaxCatchUpSteps = 8;
+    static constexpr unsigned kMaxCatchUpSteps = 32;
 
     struct Pass {
         unsigned ticks = 0;       // ticks counted since the last pass

@@ -2,6 +2,8 @@
 
 #include "threads/ThreadLog.h"
 
+#include <algorithm>
+
 namespace ravo {
 
 namespace {
@@ -66,12 +68,15 @@ void LightThread::Run(StopEvent& stop) {
         if (pass.steps > 0 || pass.iterations > 0) {
             m_steps.fetch_add(pass.steps, std::memory_order_relaxed);
             m_lighting.RunTick(pass.steps, pass.iterations, TickCountMs(now));
-            if (m_lighting.FrameGeneration() != m_frameGeneration) {
-                m_frameGeneration = m_lighting.CopyFrame(m_frame);
-                m_host.OnFrame(m_frame);
+            const uint64_t generation = m_lighting.FrameGeneration();
+            if (generation != m_frameGeneration) {
+                m_frameGeneration = generation;
+                m_host.OnFramePublished();
             }
         }
-        deadline = pass.next;
+        // Steps due meanwhile are replayed in one pass: nobody sees frames faster than this.
+        const bool ran = pass.steps > 0 || pass.iterations > 0;
+        deadline = ran ? std::max(pass.next, now + kFrameWait) : pass.next;
     }
 }
 

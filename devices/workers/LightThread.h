@@ -6,10 +6,11 @@
 // tick; the mode's step runs when the count reaches the mode's interval
 // (SoftwareLighting::CurrentPacing), the sequence player and the per-light overrides advance
 // once per counted tick. The thread does not poll: it sleeps on its stop event until the next step
-// is due (at most 10 ms in the moving modes), and in the still modes until the UI thread changes
-// the lighting (it is woken through LightingObserver) or 250 ms passed. Ticks that passed while it
-// slept are replayed in one pass. While the command link is closed or the light output is suspended
-// it checks back every 100 ms (50 ms while suspended) and neither steps nor runs the overrides.
+// is due, but at least kFrameWait (steps due meanwhile are replayed in one pass: frames are not
+// seen faster), and in the still modes until the UI thread changes the lighting (it is woken
+// through LightingObserver) or 250 ms passed. While the command link is closed or the light output
+// is suspended it checks back every 100 ms (50 ms while suspended) and neither steps nor runs the
+// overrides.
 //
 // Threads: Start/Stop from the owning (UI) thread; the host's two queries from the light
 // thread. The host and the lighting must outlive the thread (Stop in the owner's destructor).
@@ -30,9 +31,9 @@ public:
     // Both are called on the light thread and must be cheap (atomics).
     virtual bool IsLinkOpen() const = 0;
     virtual bool IsLightOutputSuspended() const = 0;
-    // Light thread: a new frame was published (the device may mirror it into its own light
-    // buffer). Runs without any lighting lock held.
-    virtual void OnFrame(const effects::LightBuffer& frame) { (void)frame; }
+    // Light thread: a new frame was published (SoftwareLighting::ReadFrame reads it). Runs
+    // without any lighting lock held; must not wait.
+    virtual void OnFramePublished() {}
 };
 
 class LightThread : private effects::LightingObserver {
@@ -41,6 +42,9 @@ public:
     static constexpr std::chrono::milliseconds kStopLimit{1000};
     static constexpr std::chrono::milliseconds kLinkClosedWait{100};
     static constexpr std::chrono::milliseconds kSuspendedWait{50};
+    // The shortest sleep after a pass that ran: the keyboard's frame interval. Faster steps are
+    // replayed in one pass, so an effect keeps its pace.
+    static constexpr std::chrono::milliseconds kFrameWait{33};
 
     LightThread(LightThreadHost& host, effects::SoftwareLighting& lighting);
     ~LightThread() override;
@@ -64,7 +68,6 @@ private:
     LightThreadHost& m_host;
     effects::SoftwareLighting& m_lighting;
     WorkerThread m_worker;
-    effects::LightBuffer m_frame{};  // light thread only
     uint64_t m_frameGeneration = 0;  // light thread only
     std::atomic<uint64_t> m_wakeUps{0};
     std::atomic<uint64_t> m_steps{0};

@@ -5,6 +5,7 @@
 #include "platform/hid/HidrawConnection.h"
 #include "platform/hid/HidrawPaths.h"
 #include "platform/hid/HidrawSysfs.h"
+#include "platform/hid/UdevMonitor.h"
 
 #include <hidapi/hidapi.h>
 
@@ -136,9 +137,24 @@ public:
         return connection;
     }
 
+    std::shared_ptr<void> WatchChanges(HidChangeListener listener) override {
+        // Watching the system's nodes only means something for the system's own roots.
+        if (m_sysfsRoot != "/sys")
+            return nullptr;
+        std::lock_guard lock(m_monitorMutex);
+        if (!m_monitor)
+            m_monitor = UdevMonitor::Start(m_changeListeners);
+        if (!m_monitor)
+            return nullptr;
+        return m_changeListeners.Add(std::move(listener));
+    }
+
 private:
     const std::string m_sysfsRoot;
     const std::string m_devRoot;
+    HidChangeListeners m_changeListeners;
+    std::mutex m_monitorMutex;
+    std::unique_ptr<UdevMonitor> m_monitor;  // guarded by m_monitorMutex; last: stopped first
 };
 
 }  // namespace

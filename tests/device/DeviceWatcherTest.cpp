@@ -135,8 +135,44 @@ protected:
     std::shared_ptr<virt::VirtualHidBus> bus;
     DeviceSlotList slotList;
     RecordingSink sink;
-    DeviceWatcher watcher{slotList, sink};
+    // Passes as often as without change reports, for the tests that count passes.
+    DeviceWatcher watcher{slotList, sink, std::make_shared<StopEvent>(), DeviceWatcher::kPeriod};
 };
+
+TEST_F(DeviceWatcherTest, AnIdleWatcherWaitsForTheBusToReportAChange) {
+    DeviceWatcher reporting{slotList, sink};
+    sink.Watch(&reporting);
+    ASSERT_TRUE(reporting.Start());
+    ASSERT_TRUE(sink.WaitForEvents(1));  // the activation after the first pass
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(reporting.PassCount(), 1u) << "no pass without a change";
+
+    // A plugged device is claimed at once, not at the next safety pass.
+    const auto start = Clock::now();
+    auto keyboard = bus->Plug(virt::KeyboardCableInterfaces(), nullptr);
+    ASSERT_TRUE(sink.WaitForEvents(3));
+    EXPECT_LT(Clock::now() - start, DeviceWatcher::kSafetyPeriod / 2);
+    EXPECT_EQ(sink.Events()[1], (Event{Event::Arrived, 0, 2}));
+
+    // So is an unplugged one.
+    sink.Clear();
+    const auto unplugged = Clock::now();
+    bus->Unplug(keyboard);
+    ASSERT_TRUE(sink.WaitForEvents(2));
+    EXPECT_LT(Clock::now() - unplugged, DeviceWatcher::kSafetyPeriod / 2);
+    EXPECT_TRUE(reporting.Stop());
+    sink.Watch(&watcher);
+}
+
+TEST_F(DeviceWatcherTest, ABackendThatCannotReportChangesIsListedEveryPeriod) {
+    HidBus::Instance().SetBackends({std::make_shared<FlakyBackend>(0), bus});
+    DeviceWatcher reporting{slotList, sink};
+    sink.Watch(&reporting);
+    ASSERT_TRUE(reporting.Start());
+    ASSERT_TRUE(sink.WaitForPasses(4, 2 * DeviceWatcher::kSafetyPeriod / 3));
+    EXPECT_TRUE(reporting.Stop());
+    sink.Watch(&watcher);
+}
 
 TEST_F(DeviceWatcherTest, WiredKeyboardClaimsBothRowsInOnePassThenActivation) {
     auto keyboard = bus->Plug(virt::KeyboardCableInterfaces(), nullptr);

@@ -171,6 +171,36 @@ TEST_F(KeyMapFixture, KeySetImageShownRepaintsOnlyOnChange) {
     EXPECT_FALSE(keys[0]->IsKeySetImageShown());
 }
 
+TEST_F(KeyMapFixture, ALightColourRepaintsTheKeyOnlyWhenItChanges) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    keys[0]->SetLightColour(0x102030, 200, true);
+    PaintCounter first;
+    PaintCounter second;
+    keys[0]->installEventFilter(&first);
+    keys[1]->installEventFilter(&second);
+    QApplication::processEvents();
+    first.paints = 0;
+    second.paints = 0;
+    // The same colour as a frame that did not change: nothing is painted.
+    keys[0]->SetLightColour(0x102030, 200, true);
+    QApplication::processEvents();
+    EXPECT_EQ(first.paints, 0);
+    // A new colour, a new strength, or the light switched off: this key only.
+    const struct {
+        quint32 colour;
+        int alpha;
+        bool shown;
+    } changes[] = {{0x102031, 200, true}, {0x102031, 201, true}, {0x102031, 201, false}};
+    for (const auto& change : changes) {
+        first.paints = 0;
+        keys[0]->SetLightColour(change.colour, change.alpha, change.shown);
+        QApplication::processEvents();
+        EXPECT_GE(first.paints, 1) << std::hex << change.colour << " " << change.alpha;
+    }
+    EXPECT_EQ(second.paints, 0) << "a neighbour is not repainted";
+}
+
 TEST(DeviceKeyButton, DefaultsAttributesAndLightColour) {
     CDeviceKeyButtonUI key;
     EXPECT_EQ(key.GetClass(), "DeviceKeyButton");

@@ -219,6 +219,21 @@ TEST_F(VirtualKeyboardTest, WritesLandInMemoryAndReadsReturnThem) {
     EXPECT_EQ(keyboard->Memory().Snapshot().lightMemory[51], 0x07);
 }
 
+TEST_F(VirtualKeyboardTest, TheRequestLogStaysBoundedWhileFramesStream) {
+    auto keyboard = Make(VirtualKeyboard::Link::Cable);
+    const size_t sent = VirtualKeyboard::kMaxLoggedRequests * 2 + 5;
+    for (size_t i = 0; i < sent; ++i) {
+        Send(*keyboard, Request(0x12, 3, static_cast<uint16_t>(3 * (i % 100)),
+                                {static_cast<uint8_t>(i), 0, 0}));
+    }
+    const auto log = keyboard->Requests();
+    EXPECT_LE(log.size(), VirtualKeyboard::kMaxLoggedRequests);
+    EXPECT_GE(log.size(), VirtualKeyboard::kMaxLoggedRequests / 2);
+    // The newest are kept, in order.
+    EXPECT_EQ(log.back().report[8], static_cast<uint8_t>(sent - 1));
+    EXPECT_EQ(log[log.size() - 2].report[8], static_cast<uint8_t>(sent - 2));
+}
+
 TEST_F(VirtualKeyboardTest, ReceiverOffLineAnswersAaButTheCableNeverDoes) {
     auto receiver = Make(VirtualKeyboard::Link::Receiver);
     receiver->SetOnline(false);

@@ -58,6 +58,8 @@ TEST(EffectAllocation, NoModeAllocatesOnTheFramePath) {
         for (uint32_t t = 0; t < 300; ++t) {
             lighting.RunTick(1, 2, t * 7);
             lighting.CopyFrame(frame);
+            lighting.ReadFrame([&](const LightBuffer& published) { frame[0] = published[1]; });
+            lighting.SetPublishedLight(t % 170, frame[0]);
         }
         counting = false;
         EXPECT_EQ(allocations.load(), 0) << "mode " << mode;

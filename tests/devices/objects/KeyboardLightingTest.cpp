@@ -1,7 +1,8 @@
 // ctest-labels: threads
 // The keyboard device object's software lighting, end to end against the virtual keyboard:
-// the light thread runs from attachment, live frames in spectrum mode advance at the speed
-// level's pace, and listener codes reach the device.
+// the light thread and the frame writer run from attachment, live frames in spectrum mode
+// advance at the speed level's pace, a still effect is kept alive without flooding the link, a
+// change reaches the keyboard at once, and listener codes reach the device.
 #include "devices/effects/EffectTables.h"
 #include "devices/objects/KeyboardLighting.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -59,8 +62,29 @@ protected:
         return best;
     }
 
-    // Runs OutputFrame every 5 ms for `span` (as the selector item's timer does) and returns
-    // how far the key's colour moved round the wheel per second.
+    // Mode 6 (one colour on every key) at full brightness.
+    void UseStill(uint8_t red, uint8_t green, uint8_t blue) {
+        LightSettings s = device->GetLightSettings();
+        s.mode = 6;
+        s.brightness = 4;
+        s.multiColor = 0;
+        s.red = red;
+        s.green = green;
+        s.blue = blue;
+        device->SetLightSettings(s);
+        device->ApplyProfile();
+    }
+
+    size_t FrameReports() const {
+        size_t n = 0;
+        for (const auto& r : firmware->Requests()) {
+            n += r.report[3] == 0x12;
+        }
+        return n;
+    }
+
+    // Watches the keyboard's live frame every 5 ms for `span` (the frame writer sends it) and
+    // returns how far the key's colour moved round the wheel per second.
     double WheelStepsPerSecond(std::chrono::milliseconds span) {
         const int led = device->LedMap().at(49);
         int previous = 0;
@@ -71,7 +95,6 @@ protected:
         while (std::chrono::steady_clock::now() - start < span) {
             next += 5ms;
             std::this_thread::sleep_until(next);
-            device->OutputFrame();
             const int shown = ShownPhase(led, previous);
             if (shown < 0) {
                 continue;
@@ -103,10 +126,48 @@ TEST_F(KeyboardLightingTest, SpectrumFramesAdvanceAtTheSpeedLevelsPace) {
     EXPECT_LT(faster, 500.0 / 3 * 2);
     EXPECT_GT(faster, slow * 1.3);
 
-    // Frames stop moving when the light thread does.
+    // Frames stop moving when the light thread does (the first frame sent at once may still
+    // carry a step the writer had skipped).
+    device->OutputFrame();
     const auto before = memory->Snapshot().liveFrame;
     device->OutputFrame();
     EXPECT_EQ(memory->Snapshot().liveFrame, before);
+}
+
+TEST_F(KeyboardLightingTest, StillEffectIsKeptAliveWithoutFloodingTheLink) {
+    UseStill(0x40, 0x50, 0x60);
+    const size_t led = static_cast<size_t>(device->LedMap().at(49));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return memory->Snapshot().liveFrame[3 * led] == 0x40 * 255 >> 8; }, 2000ms));
+    firmware->ClearRequests();
+    std::this_thread::sleep_for(FrameWriter::kKeepAlive * 5 / 2);
+    const size_t frames = FrameReports() / 7;  // a live frame is 7 reports
+    std::printf("frames sent in 2.5 keep-alive periods of a still effect: %zu\n", frames);
+    EXPECT_GE(frames, 1u);  // kept alive
+    EXPECT_LE(frames, 3u);  // but not sent again for nothing
+    EXPECT_EQ(memory->Snapshot().liveFrame[3 * led], 0x40 * 255 >> 8);
+}
+
+TEST_F(KeyboardLightingTest, ChangeMadeOnThePageReachesTheKeyboardAtOnce) {
+    UseStill(0x10, 0x10, 0x10);
+    const size_t led = static_cast<size_t>(device->LedMap().at(49));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return memory->Snapshot().liveFrame[3 * led] == 0x10 * 255 >> 8; }, 2000ms));
+    std::vector<double> delays;
+    for (uint8_t red : {0x20, 0x30, 0x40, 0x50, 0x60}) {
+        std::this_thread::sleep_for(30ms);
+        const auto changed = std::chrono::steady_clock::now();
+        UseStill(red, 0x10, 0x10);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return memory->Snapshot().liveFrame[3 * led] == red * 255 >> 8; }, 2000ms));
+        delays.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - changed)
+                .count());
+    }
+    std::sort(delays.begin(), delays.end());
+    std::printf("change to keyboard: median %.1f ms\n", delays[2]);
+    // Waiting for the keep-alive instead would take half a keep-alive period on the median.
+    EXPECT_LT(delays[2], 35.0);
 }
 
 TEST_F(KeyboardLightingTest, SuspendedOutputLeavesTheBufferToTheSynchronisedWorker) {
