@@ -96,9 +96,12 @@ ln -s fd/1 /dev/stdout
 ln -s fd/2 /dev/stderr
 mount -t tmpfs -o mode=1777 tmpfs /dev/shm
 mount -t devpts devpts /dev/pts
+mkdir -p /hosttmp
+mount --bind /host/tmp /hosttmp
 mount -t tmpfs -o mode=1777 tmpfs /host/tmp
-mkdir /host/tmp/ravo-vm-job
+mkdir /host/tmp/ravo-vm-job /host/tmp/.host-tmp
 mount --bind /job /host/tmp/ravo-vm-job
+mount --bind /hosttmp /host/tmp/.host-tmp
 chroot /host /bin/bash /tmp/ravo-vm-job/job.sh
 poweroff -f
 EOF

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command inside a small VM with a real Linux kernel whose USB bus carries the named
 # virtual devices as USB HID gadgets (served by ravo-gadget). The VM sees this machine's files
-# read only, with its own /tmp; the command runs as root in the current folder. Prints the
-# command's output and exits with its status (125: the VM itself failed).
+# read only, with its own /tmp (a folder below the host's /tmp is shown in place); the command
+# runs as root in the current folder. Prints the command's output and exits with its status
+# (125: the VM itself failed).
 #
 #   run-in-vm.sh [--devices keyboard,keyboard-receiver] [--timeout SECONDS]
 #                [--env NAME=VALUE]... [--gadget PATH] [--out DIR] [--] COMMAND [ARG...]
@@ -44,10 +45,10 @@ if [ -n "$devices" ] && [ ! -x "$gadget" ]; then
   echo "run-in-vm: no gadget runner at $gadget (build ravo-gadget)" >&2
   exit 125
 fi
-case $PWD in /tmp | /tmp/*)
-  echo "run-in-vm: the VM has its own /tmp; run from elsewhere" >&2
-  exit 125 ;;
-esac
+if [ "$PWD" = /tmp ]; then
+  echo "run-in-vm: the VM has its own /tmp; run from a folder below it or elsewhere" >&2
+  exit 125
+fi
 
 mapfile -t boot < <(bash "$here/build-initramfs.sh")
 [ ${#boot[@]} -eq 2 ] || { echo "run-in-vm: no kernel or initramfs" >&2; exit 125; }
@@ -69,6 +70,15 @@ udcs=$(awk -F, '{ n = 0; for (i = 1; i <= NF; ++i) if ($i != "") ++n; print (n >
   for assignment in "${envs[@]}"; do
     printf 'export %q\n' "$assignment"
   done
+  # The VM's /tmp is its own; a tree below the host's /tmp (a clone there) is shown in place.
+  case $PWD in
+    /tmp/*)
+      top=${PWD#/tmp/}
+      top=${top%%/*}
+      printf 'mkdir -p /tmp/%q && mount --bind /tmp/.host-tmp/%q /tmp/%q || exit\n' \
+        "$top" "$top" "$top"
+      ;;
+  esac
   printf 'cd %q || exit\n' "$PWD"
   if [ -n "$devices" ]; then
     printf 'export RAVO_GADGET=%q RAVO_GADGET_SOCKET=/tmp/ravo-gadget.sock\n' "$gadget"
