@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,8 @@ class CDeviceKeyButtonUI;
 //
 // Threads: everything runs on the UI thread except the lighting, which the light thread runs.
 // A device with software lighting keeps its effect state, overrides and sequence in its effect
-// engine, which guards them itself; the light buffer here is handed over under LightLock():
-// the light thread (or the synchronised lighting worker) holds it for each write, OutputFrame
+// engine, which guards them itself; the light buffer here is handed over under m_lightLock:
+// SetLight (light thread or synchronised lighting worker) holds it for each write, OutputFrame
 // for each frame's copy. Nothing else is called while it is held.
 class CNorvexUSBDevice : public CControlT<QWidget>, public INotifyUI {
 public:
@@ -165,15 +164,6 @@ public:
     std::map<int, int> KeyPositionMap() const { return m_keyPositionMap; }
     std::map<int, int> LedMap() const { return m_ledMap; }
     std::map<int, int> KeyGroupMap() const { return m_keyGroupMap; }
-
-    // The light hand-over lock (see the class comment) and the buffer it guards.
-    std::mutex& LightLock() const { return m_lightLock; }
-    // Runs fn(std::span<LightEntry>) with the light buffer under the light lock.
-    template <class Fn>
-    void WithLights(Fn&& fn) {
-        std::lock_guard lock(m_lightLock);
-        fn(std::span<LightEntry>(m_lights));
-    }
 
 protected:
     // Tells the user through the main window (when it shows notices) and the debug stream.
