@@ -53,7 +53,7 @@ void KeyboardLighting::Apply(const LightSettings& settings, const LightSettings&
         m_frameLights = static_cast<size_t>(std::max(m_device.GetLightCount(), 0));
     }
     m_frameMode.store(copy.mode);
-    m_writer.FrameChanged();
+    OnFramePublished();
     if (!modeStart) {
         return;
     }
@@ -61,6 +61,11 @@ void KeyboardLighting::Apply(const LightSettings& settings, const LightSettings&
         effects::CustomLights::Start(m_effects, *this);
     }
     m_effects.StartMode(copy.mode);
+}
+
+void KeyboardLighting::OnFramePublished() {
+    m_writer.FrameChanged();
+    m_device.PictureFrameReady();
 }
 
 void KeyboardLighting::ReloadLists() {

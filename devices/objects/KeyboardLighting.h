@@ -83,7 +83,7 @@ private:
     // LightThreadHost
     bool IsLinkOpen() const override;
     bool IsLightOutputSuspended() const override;
-    void OnFramePublished() override { m_writer.FrameChanged(); }
+    void OnFramePublished() override;
     // FrameWriterHost
     uint64_t CurrentFrameGeneration() const override { return m_effects.FrameGeneration(); }
     // ListenerHost

@@ -77,6 +77,7 @@ CNorvexKeyboardDevice::CNorvexKeyboardDevice(QWidget* parent)
     m_deviceKind = 1;
     m_profile.SetDefaultPath(DefaultProfilePathFor("keyboard"));
     m_pictureTimer.setTimerType(Qt::PreciseTimer);
+    m_pictureTimer.setSingleShot(true);
     connect(&m_pictureTimer, &QTimer::timeout, this, [this] { RefreshPicture(); });
 }
 
@@ -563,6 +564,7 @@ void CNorvexKeyboardDevice::SetLight(int index, LightEntry entry) {
     if (index >= 0) {
         m_lighting->Effects().SetPublishedLight(static_cast<size_t>(index), entry);
         m_lighting->Writer().FrameChanged();
+        PictureFrameReady();
     }
 }
 
@@ -587,6 +589,7 @@ void CNorvexKeyboardDevice::RefreshPicture() {
     }
     m_pictureGeneration = lighting.CopyFrame(m_pictureLights);
     m_pictureShown = true;
+    m_pictureClock.start();
     const size_t count = std::min(m_pictureLights.size(), m_lightButtons.size());
     for (size_t i = 0; i < count; ++i) {
         CDeviceKeyButtonUI* button = m_lightButtons[i];
@@ -597,17 +600,41 @@ void CNorvexKeyboardDevice::RefreshPicture() {
     }
 }
 
+void CNorvexKeyboardDevice::PictureFrameReady() {
+    // One hand-over at a time; the picture takes the newest frame when it runs.
+    if (!m_pictureVisible.load(std::memory_order_acquire) || m_pictureRequested.exchange(true)) {
+        return;
+    }
+    PostToObjectThread(this, [this] { ShowNewFrame(); });
+}
+
+void CNorvexKeyboardDevice::ShowNewFrame() {
+    m_pictureRequested.store(false);
+    if (!m_pictureVisible.load() || m_pictureTimer.isActive()) {
+        return;
+    }
+    // At most once per screen refresh: a frame that comes sooner waits for the next one.
+    const qint64 since = m_pictureClock.isValid() ? m_pictureClock.elapsed() : m_picturePeriodMs;
+    if (since < m_picturePeriodMs) {
+        m_pictureTimer.start(static_cast<int>(m_picturePeriodMs - since));
+        return;
+    }
+    RefreshPicture();
+}
+
 void CNorvexKeyboardDevice::showEvent(QShowEvent* event) {
     CNorvexUSBDevice::showEvent(event);
-    // Once per screen refresh; nothing at all while the page is hidden.
+    // The picture follows published frames while the page is shown, and costs nothing hidden.
     const QScreen* screen = this->screen();
     const qreal hz = screen != nullptr ? screen->refreshRate() : 60.0;
-    m_pictureTimer.start(static_cast<int>(1000.0 / std::clamp(hz, 24.0, 240.0)));
+    m_picturePeriodMs = static_cast<int>(1000.0 / std::clamp(hz, 24.0, 240.0));
+    m_pictureVisible.store(true);
     m_pictureShown = false;
     RefreshPicture();
 }
 
 void CNorvexKeyboardDevice::hideEvent(QHideEvent* event) {
+    m_pictureVisible.store(false);
     m_pictureTimer.stop();
     CNorvexUSBDevice::hideEvent(event);
 }

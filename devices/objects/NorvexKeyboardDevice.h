@@ -7,6 +7,7 @@
 #include "devices/objects/NorvexUSBDevice.h"
 #include "profile/KeyboardProfiledata.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -131,12 +132,15 @@ public:
     // Brings the key picture up to the current frame: only keys whose colour changed are
     // repainted. The page does this itself while it is shown, at most once per screen refresh.
     void RefreshPicture();
+    // Any thread: a frame was published; the shown picture follows it on the UI thread.
+    void PictureFrameReady();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void ShowNewFrame();
     void SelectNumberedOption(const char* prefix, int n);
     int SelectedNumberedOption(const char* prefix) const;
     static std::vector<KeyAssignmentPair> PairsOf(const std::vector<KeyListEntry>& list);
@@ -159,8 +163,13 @@ private:
     QPointer<QWidget> m_keyPanel;
     QPointer<QWidget> m_macroPanel;
     std::atomic<uint32_t> m_lastListenerCode{0};
-    // The picture: refreshed while the page is shown; the frame it last showed.
+    // The picture: follows published frames while the page is shown; the frame it last showed.
+    // The timer holds a refresh back to the screen's pace.
     QTimer m_pictureTimer;
+    QElapsedTimer m_pictureClock;
+    int m_picturePeriodMs = 16;
+    std::atomic<bool> m_pictureVisible{false};    // set on the UI thread, read by any
+    std::atomic<bool> m_pictureRequested{false};  // a hand-over to the UI thread is queued
     effects::LightBuffer m_pictureLights{};
     uint64_t m_pictureGeneration = 0;
     bool m_pictureShown = false;

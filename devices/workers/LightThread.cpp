@@ -68,11 +68,12 @@ void LightThread::Run(StopEvent& stop) {
         if (pass.steps > 0 || pass.iterations > 0) {
             m_steps.fetch_add(pass.steps, std::memory_order_relaxed);
             m_lighting.RunTick(pass.steps, pass.iterations, TickCountMs(now));
-            const uint64_t generation = m_lighting.FrameGeneration();
-            if (generation != m_frameGeneration) {
-                m_frameGeneration = generation;
-                m_host.OnFramePublished();
-            }
+        }
+        // Also frames published by changes made on other threads, which wake this one.
+        const uint64_t generation = m_lighting.FrameGeneration();
+        if (generation != m_frameGeneration) {
+            m_frameGeneration = generation;
+            m_host.OnFramePublished();
         }
         // Steps due meanwhile are replayed in one pass: nobody sees frames faster than this.
         const bool ran = pass.steps > 0 || pass.iterations > 0;
