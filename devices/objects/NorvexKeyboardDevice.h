@@ -51,7 +51,7 @@ public:
     int ReloadProfile() override;
     void RefreshPage() override;
     void RepairMacroAssignments() override;
-    void RestoreDefaultProfile() override;
+    bool RestoreDefaultProfile() override;
     std::vector<int> CollectAssignedMacros() override;
     int WriteKeyTable(int profileNumber, std::vector<KeyListEntry> assignments) override;
     int WriteCurrentKeyTable(int profileNumber) override;
@@ -137,6 +137,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void BindProfilePanel();
     void SelectNumberedOption(const char* prefix, int n);
     int SelectedNumberedOption(const char* prefix) const;
     static std::vector<KeyAssignmentPair> PairsOf(const std::vector<KeyListEntry>& list);
