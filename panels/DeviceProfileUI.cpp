@@ -4,11 +4,13 @@
 #include "app/toolkit/LayoutLoader.h"
 #include "app/toolkit/Notify.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <array>
 
 namespace ravo {
@@ -251,7 +253,21 @@ bool CDeviceProfileUI::ResetProfileFile() {
 }
 
 void CDeviceProfileUI::ShowProfileMenu(bool show) {
+    if (m_menu == nullptr)
+        return;
+    if (m_closedHeight == 0 || (show && !IsProfileMenuVisible()))
+        m_closedHeight = height();
     ui::SetVisible(m_menu, show);
+    if (auto* spread =
+            qobject_cast<QAbstractButton*>(ui::FindControl(this, "profile_fun_spread_btn")))
+        spread->setChecked(show);
+    // On a page laid out by position the open menu lies over what is below the panel.
+    if (parentWidget() != nullptr && parentWidget()->layout() == nullptr) {
+        const int open = layout() != nullptr ? layout()->sizeHint().height() : height();
+        resize(width(), show ? std::max(open, m_closedHeight) : m_closedHeight);
+        if (show)
+            raise();
+    }
 }
 
 bool CDeviceProfileUI::IsProfileMenuVisible() const {

@@ -77,6 +77,7 @@ private:
     QPointer<QWidget> m_combo;
     QPointer<QWidget> m_nameEdit;
     QPointer<QWidget> m_menu;
+    int m_closedHeight = 0;
 };
 
 }  // namespace ravo
