@@ -10,11 +10,12 @@ namespace {
 class QtFileDialogs final : public IFileDialogs {
 public:
     bool OpenFileDialog(QWidget* owner, FileKind kind, QString* path) override {
-        const QString chosen =
-            QFileDialog::getOpenFileName(owner, QString(), QString(), FilterOf(kind).displayText);
-        if (chosen.isEmpty())
+        QFileDialog dialog(owner, QString(), QString(), FilterOf(kind).displayText);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        *path = chosen;
+        *path = dialog.selectedFiles().constFirst();
         return true;
     }
 

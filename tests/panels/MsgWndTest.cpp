@@ -6,10 +6,13 @@
 #include "panels/MsgWnd.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,47 @@ TEST(FileDialogs, SavePathsGetTheirKindsExtension) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithExtension(c.path, c.kind), c.result) << c.path.toStdString();
+}
+
+// The program's save dialog takes a name that does not exist yet, asks before replacing one
+// that does, and adds the extension; the open dialog wants an existing file; a cancelled
+// dialog leaves the path alone.
+TEST(FileDialogs, SaveTakesANewNameAndOpenWantsAnExistingFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct {
+        bool save;
+        QString typed;
+        bool accepted;
+        QString path;
+    } cases[] = {
+        {true, "new-profile", true, dir.path() + "/new-profile.json"},
+        {false, "cancelled.json", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->acceptMode(),
+                      c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(dialog->fileMode(),
+                      c.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(c.typed);
+            QMetaObject::invokeMethod(dialog, c.accepted ? "accept" : "reject");
+        });
+        QString path;
+        const bool accepted = c.save
+                                  ? FileDialogs().SaveFileDialog(nullptr, FileKind::Profile, &path)
+                                  : FileDialogs().OpenFileDialog(nullptr, FileKind::Profile, &path);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(path, c.path);
+    }
 }
 
 }  // namespace
