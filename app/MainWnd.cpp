@@ -653,7 +653,9 @@ void CMainWnd::SetNoDevicePanelVisible(bool visible) {
 
 void CMainWnd::EndWorkOnLostDevice() {
     CloseChildWindows();
-    // Key capture and macro recording end with the input hook (they come with the key panel).
+    // Key capture and macro recording end with the input hook (they come with the key panel);
+    // the selector and the profile panel they locked are usable again.
+    m_profiles->SetKeyEditState(1, 1);
 }
 
 void CMainWnd::Activate() {
