@@ -3,6 +3,7 @@
 #include "app/DeviceOptionUI.h"
 #include "app/MpDevicePowerUI.h"
 #include "app/toolkit/ControlFactory.h"
+#include "panels/DeviceProfileUI.h"
 #include "panels/KeyMapControls.h"
 
 namespace ravo {
@@ -30,6 +31,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     RegisterKeyMapControls(factory);
     Register<CDeviceOptionUI>(factory, "CDeviceOptionUI", "DeviceOption");
     Register<CMpDevicePowerUI>(factory, "CMpDevicePowerUI", "MpDevicePower");
+    Register<CDeviceProfileUI>(factory, "CDeviceProfileUI", CDeviceProfileUI::kClassName);
 }
 
 }  // namespace ravo

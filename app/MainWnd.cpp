@@ -1,5 +1,6 @@
 #include "app/MainWnd.h"
 
+#include "app/AboutWnd.h"
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceReport.h"
 #include "app/DpiLayout.h"
@@ -8,6 +9,7 @@
 #include "app/MessageBus.h"
 #include "app/MpDevicePowerUI.h"
 #include "app/NotifyRoutes.h"
+#include "app/ProfileActions.h"
 #include "app/RegisteredMessages.h"
 #include "app/SleepWatcher.h"
 #include "app/StartupLog.h"
@@ -87,6 +89,7 @@ CMainWnd::CMainWnd(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_devices = std::make_unique<DeviceList>(m_slots.Slots(), static_cast<DeviceListView&>(*this));
+    m_profiles = std::make_unique<ProfileActions>(*this);
     BindRoutes();
 }
 
@@ -144,6 +147,8 @@ void CMainWnd::BindRoutes() {
     m_router.Bind(A::DeviceSelectPrev,
                   [this](const RoutedNotify&) { m_devices->SelectPrevious(); });
     m_router.Bind(A::DeviceSelectNext, [this](const RoutedNotify&) { m_devices->SelectNext(); });
+    m_profiles->Bind(m_router);
+    m_router.Bind(A::OpenAbout, [this](const RoutedNotify&) { OpenAboutWindow(this); });
     m_router.Bind(A::ProfileComboSelected,
                   [this](const RoutedNotify&) { SetTimer(kTimerProfileSwitch, 400); });
     m_router.Bind(A::InstallInputHook,
@@ -316,7 +321,8 @@ void CMainWnd::OnTimer(int id) {
             OpenTrayMenu();
             break;
         case kTimerProfileSwitch:
-            break;  // the profile switch comes with the profile panel
+            m_profiles->SwitchProfile();
+            break;
         case kTimerGameRestore:
             m_game.OnRestoreTimer();
             break;
@@ -647,7 +653,9 @@ void CMainWnd::SetNoDevicePanelVisible(bool visible) {
 
 void CMainWnd::EndWorkOnLostDevice() {
     CloseChildWindows();
-    // Key capture and macro recording end with the input hook (they come with the key panel).
+    // Key capture and macro recording end with the input hook (they come with the key panel);
+    // the selector and the profile panel they locked are usable again.
+    m_profiles->SetKeyEditState(1, 1);
 }
 
 void CMainWnd::Activate() {

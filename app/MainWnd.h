@@ -28,6 +28,7 @@ namespace ravo {
 
 class CMessageBus;
 class CSleepWatcher;
+class ProfileActions;
 
 // The program's one top-level window, built from "XML_MAIN". Notifications of its controls are
 // routed by the tables of NotifyRoutes.cpp; messages from other programs, from worker threads
@@ -86,6 +87,8 @@ public:
     // The notice shown, empty when none.
     QString NoticeText() const;
 
+    // The profile actions and the key edit state.
+    ProfileActions& Profiles() { return *m_profiles; }
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
     // Whether the window was shown by the activation message at least once.
@@ -135,6 +138,7 @@ private:
     QPointer<QTimer> m_noticeTimer;
     CMessageBus* m_bus = nullptr;
     std::unique_ptr<CSleepWatcher> m_sleep;
+    std::unique_ptr<ProfileActions> m_profiles;
     std::map<int, QFont> m_fonts;
     QPointer<QWidget> m_titleButtons[9];
     int m_layoutDpi = 96;

@@ -51,6 +51,8 @@ const std::vector<CliCommand>& Commands() {
         {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
          &RunLight, &LightUsage},
         {"keys", "get", "the keyboard's key table", &RunKeys},
+        {"profile", "list | add | switch | export | import", "the device's stored profiles",
+         &RunProfile, &ProfileUsage},
         {"help", "", "this text", &RunHelp},
     };
     return commands;

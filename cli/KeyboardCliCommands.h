@@ -22,4 +22,9 @@ const char* LightUsage();
 // keys get: the key table, one key position a line.
 int RunKeys(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// profile [--device DEVICE] list | add NAME | switch NAME | export NAME FILE | import FILE: the
+// device's profiles, through the same profile list as the program.
+int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+const char* ProfileUsage();
+
 }  // namespace ravo::cli

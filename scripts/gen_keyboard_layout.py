@@ -44,7 +44,8 @@ ROWS = [
 
 BOARD_UNITS_W = 18.25
 BOARD_UNITS_H = 6.5
-PANEL_X, PANEL_Y = 24, 20
+PANEL_X, PANEL_Y = 24, 64
+PROFILE_Y, PROFILE_H = 12, 40
 PANEL_W = int(BOARD_UNITS_W * UNIT + 2 * BOARD_MARGIN)
 PANEL_H = int(BOARD_UNITS_H * UNIT + 2 * BOARD_MARGIN)
 PAGE_W = PANEL_W + 2 * PANEL_X
@@ -152,6 +153,12 @@ def function_tabs():
     ])
 
 
+def profile_panel():
+    # The panel fills itself from its own layout (CustomControlXML/DeviceProfile.xml).
+    return widget("DeviceProfile", "DeviceProfileItem",
+                  [rect(PANEL_X, PROFILE_Y, PAGE_W - 2 * PANEL_X, PROFILE_H)])
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     path = os.path.join(root, "skin", "XML", "DeviceXml", "keyboarddevice.xml")
@@ -162,6 +169,7 @@ def main():
     device = widget("NorvexKeyboardDevice", "keyboard_device", [
         rect(0, 0, PAGE_W, PAGE_H),
         prop("bkcolor", "#FF1C1D23", stdset=False),
+        profile_panel(),
         panel,
         function_tabs(),
         label("text_test", "", 0, 0, 10, 10, visible=False),

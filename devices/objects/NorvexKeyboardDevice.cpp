@@ -15,6 +15,7 @@
 #include "devices/objects/KeyboardLighting.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/DeviceProfileUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
@@ -115,6 +116,7 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     }
     // The profile, lighting, macro and key panels bind themselves here once the page has them.
     m_profilePanel = ui::FindControl(this, "DeviceProfileItem");
+    BindProfilePanel();
     m_lightPanel = ui::FindControl(this, "LightControlItem");
     m_macroPanel = ui::FindControl(this, "MacroControlItem");
     m_keyPanel = ui::FindControl(this, "KeySetControlItem");
@@ -125,6 +127,22 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
         ui::SetVisible(m_keyPanel, false);
     }
     return 1;
+}
+
+// The profile panel names the profile the device uses: the list's selected one.
+void CNorvexKeyboardDevice::BindProfilePanel() {
+    auto* panel = dynamic_cast<CDeviceProfileUI*>(m_profilePanel.data());
+    if (panel == nullptr) {
+        return;
+    }
+    panel->SetDeviceKind(1);
+    panel->InitProfilePanel(UserFolder(), DefaultProfilePath());
+    if (!panel->LoadProfileList()) {
+        ReportFailure(kNoticeProfileSaveFailed, panel->LastError());
+        return;
+    }
+    panel->SelectFunctionTab(1);
+    m_profileName = panel->CurrentProfileId();
 }
 
 // --- Reading the keyboard ---------------------------------------------------------------
@@ -314,17 +332,23 @@ int CNorvexKeyboardDevice::ReloadProfile() {
     return 1;
 }
 
-void CNorvexKeyboardDevice::RestoreDefaultProfile() {
+bool CNorvexKeyboardDevice::RestoreDefaultProfile() {
     // The shipped defaults are only read; the user's profile file takes them.
     if (!m_profile.LoadDefaultSection()) {
         ReportFailure(kNoticeProfileSaveFailed, "defaults not restored: " + m_profile.LastError());
-        return;
+        return false;
+    }
+    if (!m_profile.SaveProfile()) {
+        ReportFailure(kNoticeProfileSaveFailed, "defaults not saved: " + m_profile.LastError());
+        // The profile stays what its file holds.
+        ReloadProfile();
+        return false;
     }
     m_assignments = m_profile.GetKeyList();
     ApplyProfile();
     m_system = m_profile.GetSystemStages();
-    SaveProfile();
     RefreshPage();
+    return true;
 }
 
 int CNorvexKeyboardDevice::ApplyProfile() {

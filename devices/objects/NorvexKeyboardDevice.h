@@ -52,7 +52,7 @@ public:
     int ReloadProfile() override;
     void RefreshPage() override;
     void RepairMacroAssignments() override;
-    void RestoreDefaultProfile() override;
+    bool RestoreDefaultProfile() override;
     std::vector<int> CollectAssignedMacros() override;
     int WriteKeyTable(int profileNumber, std::vector<KeyListEntry> assignments) override;
     int WriteCurrentKeyTable(int profileNumber) override;
@@ -141,6 +141,7 @@ protected:
 
 private:
     void ShowNewFrame();
+    void BindProfilePanel();
     void SelectNumberedOption(const char* prefix, int n);
     int SelectedNumberedOption(const char* prefix) const;
     static std::vector<KeyAssignmentPair> PairsOf(const std::vector<KeyListEntry>& list);

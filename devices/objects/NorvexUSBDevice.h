@@ -67,7 +67,8 @@ public:
     virtual int ReloadProfile() { return 0; }
     virtual void RefreshPage() {}
     virtual void RepairMacroAssignments() {}
-    virtual void RestoreDefaultProfile() {}
+    // False (the user told, the profile as it was) when the defaults could not be taken.
+    virtual bool RestoreDefaultProfile() { return true; }
     virtual std::vector<int> CollectAssignedMacros() { return {}; }
     // The writes return their real result: 1 (0 for WriteMacros) when the device took it,
     // otherwise why not (a command result, or the values below); a failed transfer has been

@@ -12,6 +12,7 @@
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "tests/devices/objects/CabledKeyboardFixture.h"
+#include "tests/profile/FailingWrites.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -350,6 +351,31 @@ TEST_F(KeyboardDeviceTest, AFailedProfileSaveTellsTheUser) {
     ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
     EXPECT_FALSE(device->SaveProfile());
     EXPECT_EQ(window.keys, QStringList{kNoticeProfileSaveFailed});
+}
+
+// Defaults that cannot be saved are not taken: the profile keeps what it had, in memory and
+// on disk, and the user hears why.
+TEST_F(KeyboardDeviceTest, RestoredDefaultsThatCannotBeSavedKeepTheProfile) {
+    Attach();
+    NoticeWindow window;
+    device->SetMainWindow(&window);
+    device->ReloadProfile();
+    LightSettings light = device->GetLightSettings();
+    light.red = 0x5A;
+    device->SetLightSettings(light);
+    ASSERT_TRUE(device->SaveProfile());
+    const QString path = device->GetProfilePath().GetData();
+    bool restored = true;
+    {
+        test::FileSizeLimit noRoom(64);
+        restored = device->RestoreDefaultProfile();
+    }
+    EXPECT_FALSE(restored);
+    EXPECT_EQ(window.keys, QStringList{kNoticeProfileSaveFailed});
+    EXPECT_EQ(device->GetLightSettings().red, 0x5A);
+    EXPECT_EQ(device->ProfileData().GetLightInfo().red, 0x5A);
+    EXPECT_EQ(LoadJsonFile(path)["Device"][0]["LightInfo"]["Red"], 0x5A);
+    EXPECT_TRUE(device->RestoreDefaultProfile());
 }
 
 // The profile file is the list's selected profile, never a nameless ".Json"; a ".Json" that an
