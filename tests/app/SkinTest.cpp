@@ -122,6 +122,10 @@ TEST_F(SkinTest, ColourThenImageThenReset) {
     swatch->click();
     EXPECT_EQ(ui::GetBkColor(root), colour);
     EXPECT_EQ(ui::GetBkImage(root).GetData(), QString());
+    // And it shows: nothing in the page area covers the background.
+    const QImage shot = window->grab().toImage();
+    const QColor seen = shot.pixelColor(shot.width() / 2, shot.height() - 8);
+    EXPECT_EQ(seen.rgb(), QColor::fromRgba(colour).rgb());
     EXPECT_FALSE(QFile::exists(SkinSettingsPath())) << "colours are not written";
 
     QAbstractButton* picture = frame->findChildren<QAbstractButton*>("skin_image_btn").value(0);
