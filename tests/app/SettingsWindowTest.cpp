@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,17 @@ private:
     };
     std::vector<Saved> m_saved;
 };
+
+// Runs `step` in the program's own message loop; the loop's exit code, which is kKept unless
+// something asked the program to end.
+constexpr int kKept = 42;
+int RunInProgramLoop(const std::function<void()>& step) {
+    QTimer::singleShot(0, qApp, [step] {
+        step();
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(kKept); });
+    });
+    return QApplication::exec();
+}
 
 class SettingsWindowTest : public test::MainWndFixture {
 protected:
@@ -293,7 +305,8 @@ TEST_F(SettingsWindowTest, ClosingTheSettingsWindowClosesOnlyIt) {
             QPointer<CSetWnd> settings = window->SettingsWindow();
             ASSERT_NE(settings, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([&] { return settings->IsWindowInitDone(); }, 2000));
-            close(settings);
+            EXPECT_EQ(RunInProgramLoop([&] { close(settings); }), kKept)
+                << "the program was told to end";
             EXPECT_TRUE(QTest::qWaitFor([&] { return settings.isNull(); }, 2000));
             EXPECT_EQ(window->SettingsWindow(), nullptr);
             EXPECT_EQ(window->isVisible(), !fromTray);
