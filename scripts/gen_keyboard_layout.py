@@ -168,6 +168,7 @@ def main():
                    key_buttons())
     device = widget("NorvexKeyboardDevice", "keyboard_device", [
         rect(0, 0, PAGE_W, PAGE_H),
+        # Opaque, so a frame repaints the keys alone and never the page behind them.
         prop("bkcolor", "#FF1C1D23", stdset=False),
         profile_panel(),
         panel,
