@@ -4,6 +4,7 @@
 #include "app/MpDevicePowerUI.h"
 #include "app/toolkit/ControlFactory.h"
 #include "panels/KeyMapControls.h"
+#include "panels/LightControlUI.h"
 
 namespace ravo {
 
@@ -28,6 +29,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     // here, in that order, as it is written.
     // The picture and other own controls of panels/ register themselves.
     RegisterKeyMapControls(factory);
+    RegisterLightControls(factory);
     Register<CDeviceOptionUI>(factory, "CDeviceOptionUI", "DeviceOption");
     Register<CMpDevicePowerUI>(factory, "CMpDevicePowerUI", "MpDevicePower");
 }

@@ -3,6 +3,7 @@
 #include "app/DeviceList.h"
 #include "app/GameLighting.h"
 #include "app/LightControlStatus.h"
+#include "app/LightingActions.h"
 #include "app/MainDevice.h"
 #include "app/NotifyRouter.h"
 #include "app/WorkerSlots.h"
@@ -27,6 +28,7 @@ class QTimer;
 namespace ravo {
 
 class CMessageBus;
+class CNorvexUSBDevice;
 class CSleepWatcher;
 
 // The program's one top-level window, built from "XML_MAIN". Notifications of its controls are
@@ -88,6 +90,7 @@ public:
 
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
+    LightingActions& Lighting() { return m_lighting; }
     // Whether the window was shown by the activation message at least once.
     bool WasShown() const { return m_everShown; }
 
@@ -117,10 +120,13 @@ private:
     void OnItemTimer(CDeviceOptionUI* item, int id);
     MainDevice* DeviceForItem(int index) const;
     void BringToFront();
+    // The device objects whose selector items show (the connected devices).
+    std::vector<CNorvexUSBDevice*> ConnectedDeviceObjects() const;
     // Lays the window out again when `screen` changes size or density.
     void FollowScreen(QScreen* screen);
 
     NotifyRouter m_router;
+    LightingActions m_lighting;
     DeviceSlotList m_slots;
     std::unique_ptr<DeviceList> m_devices;
     std::vector<std::unique_ptr<MainDevice>> m_deviceObjects;  // in selector order

@@ -48,7 +48,7 @@ PANEL_X, PANEL_Y = 24, 20
 PANEL_W = int(BOARD_UNITS_W * UNIT + 2 * BOARD_MARGIN)
 PANEL_H = int(BOARD_UNITS_H * UNIT + 2 * BOARD_MARGIN)
 PAGE_W = PANEL_W + 2 * PANEL_X
-PAGE_H = 720
+PAGE_H = 710
 TABS_Y = PANEL_Y + PANEL_H + 12
 PROFILE_W = 300
 
@@ -72,6 +72,14 @@ def prop(name, value, stdset=True):
 def typed_prop(name, kind, value):
     p = ET.Element("property", name=name)
     ET.SubElement(p, kind).text = value
+    return p
+
+
+def size_prop(name, w, h):
+    p = ET.Element("property", name=name)
+    size = ET.SubElement(p, "size")
+    ET.SubElement(size, "width").text = str(int(w))
+    ET.SubElement(size, "height").text = str(int(h))
     return p
 
 
@@ -153,7 +161,7 @@ TAB_W, TAB_H = 132, 34
 TAB_STYLE = (
     "QRadioButton { color: #8b90a0; font-size: 14px; padding-left: 14px; border: none; "
     "border-bottom: 2px solid transparent; }\n"
-    "QRadioButton::indicator { width: 0px; height: 0px; }\n"
+    "QRadioButton::indicator { image: none; border: none; width: 0px; height: 0px; }\n"
     "QRadioButton:hover { color: #e6e8ef; }\n"
     "QRadioButton:checked { color: #ffffff; font-weight: bold; border-bottom: 2px solid #35e08a; }")
 
@@ -181,7 +189,7 @@ def hosted_panel(layout_class, name, width, height):
 
 def function_tabs(y):
     width = PAGE_W - 2 * PANEL_X
-    height = PAGE_H - y - 16
+    height = PAGE_H - y - 12
     key_tabs = widget("QStackedWidget", "device_key_function_switch", [
         rect(0, 0, width, height),
         page("device_light_page", [hosted_panel("LightSetControlUI", "LightControlItem",
@@ -209,6 +217,8 @@ def main():
                    key_buttons())
     device = widget("NorvexKeyboardDevice", "keyboard_device", [
         rect(0, 0, PAGE_W, PAGE_H),
+        # The page scrolls in a window made smaller than it (small screens).
+        size_prop("minimumSize", PAGE_W, PAGE_H),
         prop("bkcolor", "#FF1C1D23", stdset=False),
         panel,
         tab_strip(TABS_Y, PANEL_W - PROFILE_W - 8),
