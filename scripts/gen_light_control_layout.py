@@ -17,7 +17,7 @@ LEFT_W = 400
 RIGHT_X = LEFT_W + 16
 RIGHT_W = PANEL_W - RIGHT_X
 ROW_H = 44
-CARD = "#FF1B1D24"
+CARD = "#FF24262F"
 LABEL_W = 96
 FIELD_X = 112
 
@@ -25,11 +25,11 @@ SWATCHES = ["#FFFF0000", "#FFFF8000", "#FFFFFF00", "#FF00FF00", "#FF00FFFF", "#F
             "#FF8000FF", "#FFFFFFFF"]
 
 STYLE = """
-QWidget#light_left_card, QWidget#light_color_layout { background-color: #1b1d24; border-radius: 10px; }
+QWidget#light_left_card, QWidget#light_color_layout { border-radius: 10px; }
 QLabel { color: #c8ccd6; font-size: 13px; background: transparent; }
 QLabel:disabled { color: #4a4e5a; }
 QLabel[hint="true"] { color: #8b90a0; font-size: 12px; }
-QComboBox { color: #e6e8ef; background: #262932; border: 1px solid #343845; border-radius: 6px; padding: 4px 10px; font-size: 13px; }
+QComboBox { color: #e6e8ef; background: #1a1c22; border: 1px solid #343845; border-radius: 6px; padding: 4px 10px; font-size: 13px; }
 QComboBox:hover { border-color: #35e08a; }
 QComboBox:disabled { color: #4a4e5a; border-color: #2a2d38; }
 QComboBox::drop-down { border: none; width: 22px; }
@@ -46,10 +46,10 @@ QRadioButton::indicator { border-radius: 9px; }
 QCheckBox::indicator { border-radius: 4px; }
 QRadioButton::indicator:checked, QCheckBox::indicator:checked { background: #35e08a; border-color: #35e08a; }
 QRadioButton::indicator:disabled, QCheckBox::indicator:disabled { border-color: #343845; background: #1b1d24; }
-QLineEdit { color: #e6e8ef; background: #262932; border: 1px solid #343845; border-radius: 5px; padding: 2px 6px; font-size: 13px; }
+QLineEdit { color: #e6e8ef; background: #1a1c22; border: 1px solid #343845; border-radius: 5px; padding: 2px 6px; font-size: 13px; }
 QLineEdit:focus { border-color: #35e08a; }
 QLineEdit:disabled { color: #4a4e5a; border-color: #2a2d38; }
-QPushButton { color: #e6e8ef; background: #2a2d38; border: 1px solid #3b3f4d; border-radius: 6px; padding: 4px 10px; font-size: 13px; }
+QPushButton { color: #e6e8ef; background: #30333e; border: 1px solid #3b3f4d; border-radius: 6px; padding: 4px 10px; font-size: 13px; }
 QPushButton:hover { border-color: #35e08a; }
 QPushButton:disabled { color: #4a4e5a; }
 QPushButton[swatch="true"] { border: 2px solid #101115; border-radius: 6px; padding: 0px; }

@@ -1,6 +1,7 @@
 // ctest-labels: threads
 // The lighting panel driven by name as a user drives it, checked on the virtual keyboard (its
 // light record, live frames and colour pages) and in the profile file.
+#include "app/DpiLayout.h"
 #include "app/SyncLighting.h"
 #include "devices/keyboard/LightRecord.h"
 #include "panels/DeviceKeyButtonUI.h"
@@ -335,6 +336,42 @@ TEST_F(LightingPanelTest, AfterARestartThePanelShowsWhatWasChosen) {
     EXPECT_EQ(Panel()->ColourText(2), "200");
     EXPECT_FALSE(Panel()->Multicolour());
     EXPECT_EQ(Keyboard()->GetLightSettings(), chosen);
+}
+
+// With RAVO_LIGHTING_SCREENSHOTS naming a folder, the window is saved there in a still mode and
+// in mode 20 with painted keys (run under Xvfb with QT_QPA_PLATFORM=xcb to see the real look).
+TEST_F(LightingPanelTest, ScreenshotsOfThePanel) {
+    const QString folder = qEnvironmentVariable("RAVO_LIGHTING_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "RAVO_LIGHTING_SCREENSHOTS not set";
+    window->resize(kMainWindowWidth, kMainWindowHeight);
+    ChooseItem("light_combo_modeSelect", 6);
+    ClickControl("color_option_1");
+    SetSlider("deng_light_slider", 4);
+    QTest::qWait(300);
+    ASSERT_TRUE(window->grab().save(folder + "/lighting-still.png"));
+
+    ChooseItem("light_combo_modeSelect", 20);
+    ChooseItem("light_combo_custommodeSelect", 1);
+    ClickControl("custom_off_color_btn");
+    const struct {
+        const char* swatch;
+        std::vector<int> keys;
+    } paint[] = {
+        {"color_option_0", {44, 64, 65, 66}},                // W A S D
+        {"color_option_4", {96, 113, 114, 115}},             // arrows
+        {"color_option_2", {1, 2, 3, 4, 5, 6, 7, 8}},        // F1..F8
+        {"color_option_6", {0, 108, 42, 63, 84, 105, 106}},  // Esc, space, left edge
+        {"color_option_3", {22, 23, 24, 25, 26}},            // 1..5
+    };
+    for (const auto& p : paint) {
+        ClickControl(p.swatch);
+        for (int key : p.keys)
+            Keyboard()->KeyButton(key)->SetSelected(true);
+        ui::SendNotify(Control("keyboard_device_key_light"), "click_select_end");
+    }
+    QTest::qWait(300);
+    ASSERT_TRUE(window->grab().save(folder + "/lighting-custom.png"));
 }
 
 // Without the mode list the panel has no modes and nothing can be encoded: a change is refused
