@@ -140,8 +140,12 @@ void LightingActions::Bind(NotifyRouter& router) {
             return;
         LightSettings s = m_current()->GetLightSettings();
         uint8_t* components[3] = {&s.red, &s.green, &s.blue};
-        *components[std::clamp(n.arg1, 0, 2)] =
-            static_cast<uint8_t>(panel->TakeColourField(n.arg1));
+        uint8_t& component = *components[std::clamp(n.arg1, 0, 2)];
+        const auto typed = static_cast<uint8_t>(panel->TakeColourField(n.arg1));
+        // Leaving a field unchanged (focus moving on) sends nothing.
+        if (typed == component && s.multiColor == 0)
+            return;
+        component = typed;
         CommitColour(s.red, s.green, s.blue);
     });
     router.Bind(A::LightSubModeSelected, [this](const RoutedNotify&) {

@@ -55,8 +55,10 @@ quint32 CColorPaletteUI::ColourAt(const QPoint& at) const {
 }
 
 void CColorPaletteUI::SetSelectedColour(quint32 argb) {
+    // The colour just picked comes back from the device: its marker stays where it was picked.
+    if (argb != m_colour)
+        m_marker = QPoint(-1, -1);
     m_colour = argb;
-    m_marker = QPoint(-1, -1);
     update();
 }
 

@@ -825,6 +825,10 @@ void CNorvexKeyboardDevice::SetKeyTip(int key, const CDuiString& text) {
 
 int CNorvexKeyboardDevice::WriteLightRecord(int profileNumber, int indexByte, int, int, int) {
     if (!CanEncodeLightRecord(m_modeValues)) {
+        // A page without a lighting panel has not read the name lists yet.
+        ReloadNameLists();
+    }
+    if (!CanEncodeLightRecord(m_modeValues)) {
         // Without the mode list the record would carry mode code 0, which nobody chose.
         ReportFailure(kNoticeLightModesMissing, "light record not written: no mode list in " +
                                                     QString(DefaultDataFolder().GetData()) +

@@ -306,6 +306,16 @@ TEST_F(LightingPanelTest, TheSameModeButtonNeedsTwoDevices) {
     EXPECT_TRUE(Shown("deng_same_mode"));
     ChooseItem("light_combo_modeSelect", 1);  // not an effect every device has
     EXPECT_FALSE(Shown("deng_same_mode"));
+    ChooseItem("light_combo_modeSelect", 23);
+    EXPECT_TRUE(Shown("deng_same_mode"));
+    // Pressed: the effect every device kind has is stored for the synchronised lighting, and
+    // the keyboard keeps its own mode for it (flash).
+    SetSlider("deng_light_slider", 3);
+    ClickControl("deng_same_mode");
+    const SyncLightingSettings sync = SyncLightingStore::Instance().Get();
+    EXPECT_EQ(sync.effect, 2);
+    EXPECT_EQ(sync.brightness, 3);
+    EXPECT_EQ(Record()[lr::kMode], 23);
     // The window tells every panel again when the devices change: one device, so hidden.
     window->Lighting().RefreshSameModeAllowed();
     ChooseItem("light_combo_modeSelect", 5);
