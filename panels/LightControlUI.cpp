@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QStandardItemModel>
 
 #include <algorithm>
 
@@ -177,6 +178,11 @@ void CLightControlUI::SetModes(const std::vector<QString>& names, const std::vec
             const bool shown = i < visible.size() && visible[i] != 0;
             if (auto* view = qobject_cast<QListView*>(combo->view()))
                 view->setRowHidden(index, !shown);
+            // Disabled as well, so arrow keys and the wheel pass over it.
+            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model())) {
+                if (QStandardItem* item = model->item(index))
+                    item->setEnabled(shown);
+            }
         }
         combo->blockSignals(was);
     }

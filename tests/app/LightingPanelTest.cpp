@@ -110,6 +110,16 @@ TEST_F(LightingPanelTest, EveryModeGoesToTheKeyboardAsItsRecordOrItsLiveFrames) 
         latencies[latencies.size() / 2] / 1e6, latencies.back() / 1e6, latencies.size());
 }
 
+TEST_F(LightingPanelTest, ArrowKeysPassOverModesNotOffered) {
+    ChooseItem("light_combo_modeSelect", 18);
+    auto* combo = ControlAs<QComboBox>("light_combo_modeSelect");
+    QTest::keyClick(combo, Qt::Key_Down);  // 19 is not offered
+    EXPECT_EQ(combo->currentIndex(), 20);
+    EXPECT_EQ(Record()[lr::kMode], 20);
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(Record()[lr::kMode], 18);
+}
+
 TEST_F(LightingPanelTest, BrightnessSpeedAndDirectionReachTheRecordAndTheFrames) {
     ChooseItem("light_combo_modeSelect", 6);  // one colour on every key
     ClickControl("color_option_0");           // red
