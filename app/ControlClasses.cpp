@@ -5,6 +5,7 @@
 #include "app/toolkit/ControlFactory.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeyMapControls.h"
+#include "panels/LightControlUI.h"
 
 namespace ravo {
 
@@ -29,6 +30,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     // here, in that order, as it is written.
     // The picture and other own controls of panels/ register themselves.
     RegisterKeyMapControls(factory);
+    RegisterLightControls(factory);
     Register<CDeviceOptionUI>(factory, "CDeviceOptionUI", "DeviceOption");
     Register<CMpDevicePowerUI>(factory, "CMpDevicePowerUI", "MpDevicePower");
     Register<CDeviceProfileUI>(factory, "CDeviceProfileUI", CDeviceProfileUI::kClassName);

@@ -13,7 +13,7 @@ int SanitizeDpi(int dpi);
 
 // The window's size at 96 DPI.
 inline constexpr int kMainWindowWidth = 1000;
-inline constexpr int kMainWindowHeight = 640;
+inline constexpr int kMainWindowHeight = 880;
 
 // The shared fonts of the main window for one face name (BuildFontTable). Id -1 is the default
 // font.

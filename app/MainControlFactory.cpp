@@ -7,6 +7,7 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/HandImgButtonUI.h"
 #include "panels/HandImgSelectButtonUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
 
@@ -45,7 +46,7 @@ const ClassRow kClasses[] = {
     {"NorvexMouseDevice", nullptr},
     {"NorvexKeyboardDevice", &Make<CNorvexKeyboardDevice>},
     {"DeviceProfile", nullptr},
-    {"LightControl", nullptr},
+    {"LightControl", &Make<CLightControlUI>},
     {"MagicControl", nullptr},
     {"Voice6533Control", nullptr},
     {"KeySetControl", nullptr},

@@ -23,6 +23,7 @@
 #include "device/discovery/DeviceCatalogue.h"
 #include "device/discovery/DeviceWatcher.h"
 #include "device/discovery/QtDeviceWatcherSink.h"
+#include "devices/objects/NorvexUSBDevice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,6 +76,13 @@ private:
 CMainWnd::CMainWnd(QWidget* parent)
     : CWindowUI(parent),
       m_router(MainNotifyRoutes()),
+      m_lighting(
+          m_router,
+          [this] {
+              MainDevice* device = CurrentDevice();
+              return device ? dynamic_cast<CNorvexUSBDevice*>(device->Page()) : nullptr;
+          },
+          [this] { return ConnectedDeviceObjects(); }),
       m_light(
           {[this](int on) {
                if (m_bus)
@@ -163,8 +171,17 @@ void CMainWnd::BindRoutes() {
     m_router.Bind(A::RemoveInputHook,
                   [this](const RoutedNotify&) { HandleCustomMessage(kUmInputHook, 0, 0); });
     m_router.Bind(A::FunctionPage, [this](const RoutedNotify& n) {
+        // The tab option that loses its selection reports as well; only the chosen one switches.
+        auto* option = qobject_cast<QWidget*>(n.control);
+        if (option != nullptr && !ui::IsSelected(option))
+            return;
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
+    });
+    m_router.Bind(A::KeyClicked, [this](const RoutedNotify& n) {
+        // On the lighting page a click paints the key (custom colours).
+        if (m_lighting.OnKeyClicked(n.number))
+            return;
     });
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
@@ -367,6 +384,19 @@ void CMainWnd::TellDevicesWindowShown(bool shown) {
 
 void CMainWnd::RefreshNoDevicePanel() {
     SetNoDevicePanelVisible(m_devices->FindFirstVisible().count == 0);
+}
+
+std::vector<CNorvexUSBDevice*> CMainWnd::ConnectedDeviceObjects() const {
+    std::vector<CNorvexUSBDevice*> devices;
+    for (int i = 0; i < m_devices->ItemCount(); ++i) {
+        if (!m_devices->ItemAt(i)->ItemVisible())
+            continue;
+        if (MainDevice* device = DeviceForItem(i)) {
+            if (auto* object = dynamic_cast<CNorvexUSBDevice*>(device->Page()))
+                devices.push_back(object);
+        }
+    }
+    return devices;
 }
 
 void CMainWnd::CloseChildWindows() {
@@ -663,6 +693,8 @@ void CMainWnd::SelectPowerPage(int index) {
 }
 
 void CMainWnd::SetNoDevicePanelVisible(bool visible) {
+    // Called whenever the set of shown devices may have changed.
+    m_lighting.RefreshSameModeAllowed();
     ui::SetVisible(FindControl("No_device_Link"), visible);
     ui::SetVisible(FindControl("device_page_area"), !visible);
 }

@@ -3,6 +3,7 @@
 #include "app/DeviceList.h"
 #include "app/GameLighting.h"
 #include "app/LightControlStatus.h"
+#include "app/LightingActions.h"
 #include "app/MainDevice.h"
 #include "app/NotifyRouter.h"
 #include "app/WorkerSlots.h"
@@ -30,6 +31,7 @@ class CMessageBus;
 class CRootSkin;
 class CSetWnd;
 class CSkinFrame;
+class CNorvexUSBDevice;
 class CSleepWatcher;
 class ProfileActions;
 
@@ -110,6 +112,7 @@ public:
 
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
+    LightingActions& Lighting() { return m_lighting; }
     // Whether the window was shown by the activation message at least once.
     bool WasShown() const { return m_everShown; }
 
@@ -139,10 +142,13 @@ private:
     void OnItemTimer(CDeviceOptionUI* item, int id);
     MainDevice* DeviceForItem(int index) const;
     void BringToFront();
+    // The device objects whose selector items show (the connected devices).
+    std::vector<CNorvexUSBDevice*> ConnectedDeviceObjects() const;
     // Lays the window out again when `screen` changes size or density.
     void FollowScreen(QScreen* screen);
 
     NotifyRouter m_router;
+    LightingActions m_lighting;
     DeviceSlotList m_slots;
     std::unique_ptr<DeviceList> m_devices;
     std::vector<std::unique_ptr<MainDevice>> m_deviceObjects;  // in selector order

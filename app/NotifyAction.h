@@ -103,6 +103,7 @@ enum class NotifyAction {
     CustomLightGroupSelected,
     CustomPaintAll,
     CustomPaintOff,
+    PictureKeysSelected,  // keys selected by a drag over the keyboard picture
     SameModeAllDevices,
     LightColourEdited,  // arg1: 0 R, 1 G, 2 B
     MusicModeSelected,

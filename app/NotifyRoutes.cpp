@@ -219,6 +219,7 @@ std::vector<NotifyTable> MainNotifyRoutes() {
          {
              Name("mouse_device_key_light", A::MouseLightsSelected),
              Name("device_key_light", A::None),
+             Name("keyboard_device_key_light", A::PictureKeysSelected),
          }},
         {"click_wpremove", {EndHere(Any(A::None))}},
         {"click_wpedit", {EndHere(Any(A::None))}},

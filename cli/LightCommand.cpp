@@ -2,6 +2,7 @@
 #include "cli/KeyboardConnection.h"
 
 #include "device/protocol/KeyboardCommands.h"
+#include "devices/keyboard/LightChoice.h"
 #include "devices/keyboard/LightRecord.h"
 #include "profile/DataFolders.h"
 #include "profile/LightModeList.h"
@@ -137,27 +138,23 @@ struct LightRequest {
                });
     }
 
-    void ApplyTo(LightRecord& record) const {
+    // The change as the lighting panel makes it.
+    LightChange Change() const {
+        LightChange change;
         if (mode)
-            record[lr::kMode] = static_cast<uint8_t>(mode->value);
+            change.mode = mode->number;
+        std::optional<int>* const fields[] = {&change.brightness, &change.speed, &change.direction,
+                                              &change.multiColour};
+        static_assert(std::size(fields) == std::size(kNumberOptions));
         for (size_t i = 0; i < numbers.size(); ++i) {
-            if (!numbers[i])
-                continue;
-            const NumberOption& option = kNumberOptions[i];
-            // The keyboard counts speed in reverse.
-            const unsigned value =
-                option.byte == lr::kSpeed ? kTopLevel - *numbers[i] : *numbers[i];
-            record[option.byte] = static_cast<uint8_t>(value);
+            if (numbers[i])
+                *fields[i] = static_cast<int>(*numbers[i]);
         }
         if (colour) {
-            record[lr::kRed] = (*colour)[0];
-            record[lr::kGreen] = (*colour)[1];
-            record[lr::kBlue] = (*colour)[2];
+            for (size_t i = 0; i < 3; ++i)
+                change.colour[i] = (*colour)[i];
         }
-        // The program writes these bytes as 0 too.
-        std::fill(record.begin() + 9, record.begin() + lr::kLedSubMode, 0);
-        record[23] = 0;
-        record[24] = 0;
+        return change;
     }
 };
 
@@ -360,7 +357,19 @@ int RunLight(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return kExitOk;
     }
 
-    request.ApplyTo(record);
+    // The same change and the same encoding as the lighting panel's, from the same mode list.
+    std::vector<int> modeValues;
+    for (const LightMode& mode : modes)
+        modeValues.push_back(mode.value);
+    std::string why;
+    const std::optional<LightRecord> changed =
+        ChangeLightRecord(record, request.Change(), modeValues, &why);
+    if (!changed) {
+        err << "light set: nothing written: " << why << " (" << LoadModes().path.toStdString()
+            << ")\n";
+        return kExitDeviceError;
+    }
+    record = *changed;
     r = WriteRecordFields(link, record, number);
     if (r != kCommandOk) {
         err << "light: writing light record " << number << ": " << DescribeResult(r) << "\n";

@@ -40,14 +40,14 @@ void CustomLightsHost::PauseAfterFailedUpload() {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
-void CustomLights::Start(SoftwareLighting& lighting, CustomLightsHost& host) {
+bool CustomLights::Start(SoftwareLighting& lighting, CustomLightsHost& host) {
     const int group = host.ProfileCustomGroup();
     LightBuffer colours{};
     if (host.LoadCustomGroup(group, colours)) {
         lighting.Mutate([&](EffectEngine& e) { e.Lights() = colours; });
     }
     host.SetPanelCustomGroup(group);
-    Upload(lighting, host);
+    return Upload(lighting, host);
 }
 
 void CustomLights::SetGroup(CustomLightsHost& host, int group) {
@@ -55,7 +55,7 @@ void CustomLights::SetGroup(CustomLightsHost& host, int group) {
     host.SetProfileCustomGroup(group);
 }
 
-void CustomLights::Fill(SoftwareLighting& lighting, CustomLightsHost& host, int flag) {
+bool CustomLights::Fill(SoftwareLighting& lighting, CustomLightsHost& host, int flag) {
     lighting.Mutate([&](EffectEngine& e) {
         const LightSettings& s = e.Settings();
         const Rgb c = flag != 0 ? Rgb{s.red, s.green, s.blue} : Rgb{};
@@ -65,34 +65,43 @@ void CustomLights::Fill(SoftwareLighting& lighting, CustomLightsHost& host, int 
             light.c2 = c.b;
         }
     });
-    Upload(lighting, host);
+    const bool sent = Upload(lighting, host);
     const int group = host.PanelCustomGroup();
     if (group != -1) {
         const Snapshot now = Take(lighting);
         host.StoreCustomGroup(group, now.lights);
         host.SaveProfile();
     }
+    return sent;
 }
 
-void CustomLights::PaintKey(SoftwareLighting& lighting, CustomLightsHost& host, int light) {
-    if (light < 0 || static_cast<size_t>(light) >= kLightCount) {
-        return;
-    }
+bool CustomLights::PaintKey(SoftwareLighting& lighting, CustomLightsHost& host, int light) {
+    const int lights[1] = {light};
+    return PaintKeys(lighting, host, lights);
+}
+
+bool CustomLights::PaintKeys(SoftwareLighting& lighting, CustomLightsHost& host,
+                             std::span<const int> lights) {
     bool painted = false;
     lighting.Mutate([&](EffectEngine& e) {
         const LightSettings& s = e.Settings();
         if (s.mode != kCustomMode) {
             return;
         }
-        LightEntry& entry = e.Lights()[static_cast<size_t>(light)];
-        entry.c0 = s.red;
-        entry.c1 = s.green;
-        entry.c2 = s.blue;
-        painted = true;
+        for (const int light : lights) {
+            if (light < 0 || static_cast<size_t>(light) >= kLightCount) {
+                continue;
+            }
+            LightEntry& entry = e.Lights()[static_cast<size_t>(light)];
+            entry.c0 = s.red;
+            entry.c1 = s.green;
+            entry.c2 = s.blue;
+            painted = true;
+        }
     });
     const int group = host.PanelCustomGroup();
     if (!painted || group == -1) {
-        return;
+        return true;
     }
     const Snapshot now = Take(lighting);
     host.StoreCustomGroup(group, now.lights);
@@ -108,16 +117,18 @@ void CustomLights::PaintKey(SoftwareLighting& lighting, CustomLightsHost& host, 
         page[3u * led + 1] = now.lights[i].c1;
         page[3u * led + 2] = now.lights[i].c2;
     }
-    if (!host.IsWirelessLink()) {
-        // The key is already shown; a lost page write is repaired by the next upload.
-        (void)host.WriteCustomColours(PageAddress(now.settings), page.data(), PageLength(host));
+    if (host.IsWirelessLink()) {
+        return true;
     }
+    // The keys already show the colours; a page the keyboard did not take is the caller's to
+    // report.
+    return host.WriteCustomColours(PageAddress(now.settings), page.data(), PageLength(host)) == 1;
 }
 
-void CustomLights::Upload(SoftwareLighting& lighting, CustomLightsHost& host) {
+bool CustomLights::Upload(SoftwareLighting& lighting, CustomLightsHost& host) {
     const Snapshot now = Take(lighting);
     if (now.settings.mode != kCustomMode) {
-        return;
+        return true;
     }
     std::array<uint8_t, kPageBytes> page{};
     for (size_t i = 0; i < kLightCount; ++i) {
@@ -132,7 +143,9 @@ void CustomLights::Upload(SoftwareLighting& lighting, CustomLightsHost& host) {
     }
     if (host.WriteCustomColours(PageAddress(now.settings), page.data(), PageLength(host)) != 1) {
         host.PauseAfterFailedUpload();
+        return false;
     }
+    return true;
 }
 
 }  // namespace ravo::effects

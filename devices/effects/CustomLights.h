@@ -44,11 +44,16 @@ public:
     static constexpr size_t kPageBytes = 512;
 
     // Mode start: the profile's group into the light buffer, the panel told, uploaded.
-    static void Start(SoftwareLighting& lighting, CustomLightsHost& host);
+    // The writes return false when the keyboard did not take the colour page (nothing to send,
+    // outside mode 20 or through the receiver, counts as taken).
+    static bool Start(SoftwareLighting& lighting, CustomLightsHost& host);
     static void SetGroup(CustomLightsHost& host, int group);
-    static void Fill(SoftwareLighting& lighting, CustomLightsHost& host, int flag);
-    static void PaintKey(SoftwareLighting& lighting, CustomLightsHost& host, int light);
-    static void Upload(SoftwareLighting& lighting, CustomLightsHost& host);
+    static bool Fill(SoftwareLighting& lighting, CustomLightsHost& host, int flag);
+    static bool PaintKey(SoftwareLighting& lighting, CustomLightsHost& host, int light);
+    // Several keys at once: one store and one page write.
+    static bool PaintKeys(SoftwareLighting& lighting, CustomLightsHost& host,
+                          std::span<const int> lights);
+    static bool Upload(SoftwareLighting& lighting, CustomLightsHost& host);
 };
 
 }  // namespace ravo::effects

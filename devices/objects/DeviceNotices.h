@@ -17,5 +17,6 @@ public:
 // Language keys of the notices.
 inline constexpr char kNoticeDeviceWriteFailed[] = "message_text_device_write_failed";
 inline constexpr char kNoticeProfileSaveFailed[] = "message_text_profile_save_failed";
+inline constexpr char kNoticeLightModesMissing[] = "message_text_light_modes_missing";
 
 }  // namespace ravo

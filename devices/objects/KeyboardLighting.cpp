@@ -4,6 +4,7 @@
 #include "device/protocol/KeyboardCommands.h"
 #include "devices/keyboard/KeyboardFrame.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "panels/LightControlUI.h"
 #include "threads/ObjectThread.h"
 
 #include <algorithm>
@@ -143,6 +144,28 @@ void KeyboardLighting::HandleSyncCode(uint16_t code) {
 }
 
 // ---- custom colours ---------------------------------------------------------------------
+
+void KeyboardLighting::SetPanelCustomGroup(int group) {
+    m_panelGroup = group;
+    if (CLightControlUI* panel = m_device.LightPanel())
+        panel->SelectCustomGroup(group);
+}
+
+bool KeyboardLighting::ShowCustomGroup(int group) {
+    effects::CustomLights::SetGroup(*this, group);
+    effects::LightBuffer colours{};
+    if (LoadCustomGroup(group, colours))
+        m_effects.Mutate([&](effects::EffectEngine& e) { e.Lights() = colours; });
+    return effects::CustomLights::Upload(m_effects, *this);
+}
+
+bool KeyboardLighting::FillCustomLights(int flag) {
+    return effects::CustomLights::Fill(m_effects, *this, flag);
+}
+
+bool KeyboardLighting::PaintCustomKeys(std::span<const int> lights) {
+    return effects::CustomLights::PaintKeys(m_effects, *this, lights);
+}
 
 int KeyboardLighting::ProfileCustomGroup() const {
     return m_device.ProfileData().GetCustomGroupIndex();

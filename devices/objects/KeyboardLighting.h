@@ -65,6 +65,12 @@ public:
 
     // The lighting panel's custom group (-1: none chosen).
     void SetPanelGroup(int group) { m_panelGroup = group; }
+    // Mode 20 on the UI thread: group g's colours into the light buffer and onto the keyboard
+    // (the settings already name g); every light painted; keys painted. False when the
+    // keyboard did not take the colour page.
+    bool ShowCustomGroup(int group);
+    bool FillCustomLights(int flag);
+    bool PaintCustomKeys(std::span<const int> lights);
 
     // CustomLightsHost
     int ProfileCustomGroup() const override;
@@ -73,7 +79,7 @@ public:
     void StoreCustomGroup(int group, std::span<const effects::LightEntry> colours) override;
     void SaveProfile() override;
     int PanelCustomGroup() const override { return m_panelGroup; }
-    void SetPanelCustomGroup(int group) override { m_panelGroup = group; }
+    void SetPanelCustomGroup(int group) override;
     uint8_t LedOfLight(size_t light) const override;
     size_t KeyTableEntries() const override;
     bool IsWirelessLink() const override;

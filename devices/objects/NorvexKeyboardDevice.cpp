@@ -9,6 +9,7 @@
 #include "devices/keyboard/KeyTableComposer.h"
 #include "devices/keyboard/KeyboardFrame.h"
 #include "devices/keyboard/KeyboardSyncCode.h"
+#include "devices/keyboard/LightChoice.h"
 #include "devices/keyboard/MacroAssignments.h"
 #include "devices/keyboard/MacroSource.h"
 #include "devices/objects/DeviceNotices.h"
@@ -16,6 +17,7 @@
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
+#include "panels/LightControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
@@ -120,8 +122,10 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     m_lightPanel = ui::FindControl(this, "LightControlItem");
     m_macroPanel = ui::FindControl(this, "MacroControlItem");
     m_keyPanel = ui::FindControl(this, "KeySetControlItem");
-    if (m_lightPanel != nullptr) {
+    if (CLightControlUI* panel = LightPanel()) {
+        panel->SetLayoutStyle(CLightControlUI::kKeyboardStyle);
         ReloadNameLists();
+        panel->SetModes(m_defaultLightNames, m_defaultLightVisible, kTopLightLevel, kTopLightLevel);
     }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, false);
@@ -533,6 +537,37 @@ void CNorvexKeyboardDevice::SelectKey(int key) {
     }
 }
 
+bool CNorvexKeyboardDevice::SelectCustomGroup(int group) {
+    if (group < 0) {
+        return false;
+    }
+    // The group is the page the keyboard shows in mode 20 and the one painting stores into.
+    m_lightSettings.customGroup = static_cast<uint8_t>(group);
+    SetLightSettings(m_lightSettings);
+    const bool sent = m_lighting->ShowCustomGroup(group);
+    SaveProfile();
+    if (!sent) {
+        ReportFailure(kNoticeDeviceWriteFailed, "custom colours not written");
+    }
+    return sent;
+}
+
+bool CNorvexKeyboardDevice::FillCustomLights(int flag) {
+    const bool sent = m_lighting->FillCustomLights(flag);
+    if (!sent) {
+        ReportFailure(kNoticeDeviceWriteFailed, "custom colours not written");
+    }
+    return sent;
+}
+
+bool CNorvexKeyboardDevice::PaintCustomKeys(const std::vector<int>& keys) {
+    const bool sent = m_lighting->PaintCustomKeys(keys);
+    if (!sent) {
+        ReportFailure(kNoticeDeviceWriteFailed, "custom colours not written");
+    }
+    return sent;
+}
+
 void CNorvexKeyboardDevice::SetKeyAssignment(uint32_t word0, uint32_t word1, uint32_t word2) {
     if (m_selectedKey < 0 || static_cast<size_t>(m_selectedKey) >= m_assignments.size()) {
         return;
@@ -677,6 +712,10 @@ void CNorvexKeyboardDevice::SetFunctionPage(int page) {
 }
 
 void CNorvexKeyboardDevice::RefreshPage() {
+    if (CLightControlUI* panel = LightPanel()) {
+        panel->Show(m_lightSettings);
+        panel->ShowAudio(AudioLightSettingsFromWords(m_audioLightSettings));
+    }
     SetWinLock(system_stage::WinFlag(m_system));
     SetWasd(system_stage::WFlag(m_system));
     SetKey6(system_stage::Key6Flag(m_system));
@@ -841,6 +880,17 @@ void CNorvexKeyboardDevice::SetKeyTip(int key, const CDuiString& text) {
 }
 
 int CNorvexKeyboardDevice::WriteLightRecord(int profileNumber, int indexByte, int, int, int) {
+    if (!CanEncodeLightRecord(m_modeValues)) {
+        // A page without a lighting panel has not read the name lists yet.
+        ReloadNameLists();
+    }
+    if (!CanEncodeLightRecord(m_modeValues)) {
+        // Without the mode list the record would carry mode code 0, which nobody chose.
+        ReportFailure(kNoticeLightModesMissing, "light record not written: no mode list in " +
+                                                    QString(DefaultDataFolder().GetData()) +
+                                                    "default_light.json");
+        return 0;
+    }
     const LightRecord record =
         EncodeLightRecord(m_profile.GetLightInfo(), m_profile.GetSystemStages(),
                           static_cast<uint8_t>(indexByte), m_modeValues);

@@ -69,6 +69,9 @@ public:
     void SetLightSettings(const LightSettings& settings) override;
     void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) override;
     void SelectKey(int key) override;
+    bool SelectCustomGroup(int group) override;
+    bool FillCustomLights(int flag) override;
+    bool PaintCustomKeys(const std::vector<int>& keys) override;
     int BuildDevicePage() override;
 
     // The keyboard's own operations.

@@ -7,6 +7,7 @@
 #include "devices/objects/FunctionPageTabs.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/SelectPanelUI.h"
 #include "profile/DataFolders.h"
 #include "profile/TextRoutines.h"
@@ -246,11 +247,19 @@ void CNorvexUSBDevice::SetLightSettings(const LightSettings& settings) {
 }
 
 void CNorvexUSBDevice::SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) {
-    m_audioLightSettings = {word0, word1, word2};
+    m_audioLightSettings = {word0, word1, word2 & 0xFF};
+    if (CLightControlUI* panel = LightPanel())
+        panel->ShowAudio(AudioLightSettingsFromWords(m_audioLightSettings));
 }
 
-AudioLightWords CNorvexUSBDevice::ReadAudioLightSettings(int) {
+AudioLightWords CNorvexUSBDevice::ReadAudioLightSettings(int reserved) {
+    if (CLightControlUI* panel = LightPanel())
+        m_audioLightSettings = AudioLightSettingsToWords(panel->ReadAudio(reserved != 0));
     return m_audioLightSettings;
+}
+
+CLightControlUI* CNorvexUSBDevice::LightPanel() const {
+    return dynamic_cast<CLightControlUI*>(m_lightPanel.data());
 }
 
 void CNorvexUSBDevice::FeedAudioLevels(const int32_t*, int) {}

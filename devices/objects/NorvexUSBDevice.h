@@ -23,6 +23,7 @@
 namespace ravo {
 
 class CDeviceKeyButtonUI;
+class CLightControlUI;
 
 // A connected device: at once its page (a container control of the main window's device area)
 // and the owner of what the program knows about it - its command links, the run-time copy of
@@ -96,6 +97,21 @@ public:
     virtual void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2);
     virtual AudioLightWords ReadAudioLightSettings(int reserved);
     virtual void SelectKey(int key) { m_selectedKey = key; }
+    // Custom per-key colours (devices that have them): the lighting panel's group chosen, every
+    // light painted with the chosen colour (flag 1) or black (0), keys painted with it. False
+    // when the device did not take the colours (the user has been told).
+    virtual bool SelectCustomGroup(int group) {
+        (void)group;
+        return true;
+    }
+    virtual bool FillCustomLights(int flag) {
+        (void)flag;
+        return true;
+    }
+    virtual bool PaintCustomKeys(const std::vector<int>& keys) {
+        (void)keys;
+        return true;
+    }
     virtual void FeedAudioLevels(const int32_t* levels, int count);
     virtual void FeedExternalColour(const int32_t* values, int count);
 
@@ -161,6 +177,9 @@ public:
     CommandLink& Link() { return m_link; }
     CommandLink& ListenerLink() { return m_listenerLink; }
     const std::array<uint8_t, 34>& DeviceInfo() const { return m_deviceInfo; }
+
+    // The page's lighting panel, or null.
+    CLightControlUI* LightPanel() const;
 
     CDeviceKeyButtonUI* KeyButton(int key) const;
     CDeviceKeyButtonUI* LightButton(int light) const;

@@ -297,5 +297,50 @@ TEST_F(KeyboardCliTest, OutOfRangeKeyCountIsReportedNotFollowed) {
     EXPECT_NE(o.err.find("key count out of range"), std::string::npos) << o.err;
 }
 
+// `light set` changes a record the way the lighting panel changes the lighting.
+TEST_F(KeyboardCliTest, LightSetChangesTheRecordAsThePanelDoes) {
+    Plug();
+    firmware->Memory().Edit([](virt::VirtualKeyboardState& s) {
+        s.lightMemory[0] = 0;
+        uint8_t* r = s.Record(0);
+        r[1] = 5;   // breathing
+        r[5] = 1;   // colour cycle on
+        r[18] = 2;  // preset
+        r[22] = 3;  // polling rate
+        r[25] = 1;  // custom group
+        r[12] = 9;  // a byte the program writes as 0
+    });
+    struct Case {
+        Args args;
+        size_t byte;
+        int value;
+    };
+    const Case cases[] = {
+        {{"set", "--color", "102030"}, 5, 0},  // a colour ends the colour cycle
+        {{"set", "--color", "102030"}, 6, 0x10}, {{"set", "--color", "102030"}, 18, 2},
+        {{"set", "--color", "102030"}, 22, 3},   {{"set", "--color", "102030"}, 25, 1},
+        {{"set", "--color", "102030"}, 12, 0},   {{"set", "--multicolor", "1"}, 5, 1},
+        {{"set", "--speed", "4"}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2] + " byte " + std::to_string(c.byte));
+        const Output o = Run(&RunLight, c.args);
+        ASSERT_EQ(o.code, kExitOk) << o.err;
+        EXPECT_EQ(firmware->Memory().Snapshot().Record(0)[c.byte], c.value);
+    }
+
+    // Without the mode list no record is written, whatever is changed.
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    SetProgramDataFolder(empty.path());
+    firmware->ClearRequests();
+    const Output o = Run(&RunLight, {"set", "--brightness", "1"});
+    SetProgramDataFolder({});
+    EXPECT_EQ(o.code, kExitDeviceError);
+    EXPECT_NE(o.err.find("mode list"), std::string::npos) << o.err;
+    for (const auto& request : firmware->Requests())
+        EXPECT_NE(request.report[3], 0x06);
+}
+
 }  // namespace
 }  // namespace ravo::cli
