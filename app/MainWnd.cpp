@@ -154,6 +154,7 @@ void CMainWnd::BindRoutes() {
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
     });
+    BindKeyRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
         const char* panel = n.number == 0 ? "keyboard" : "mouse";

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace ravo {
 
@@ -27,8 +28,11 @@ public:
     void Clear();
 
     // `keyCount` comes from the keyboard: entries that do not lie wholly inside the image
-    // are never looked at.
-    void Build(const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount);
+    // are never looked at. The table holds what each key does now, so a key that was given
+    // another function is found by `assigned` (its current code, by key number) among the
+    // entries no key claimed by its factory code.
+    void Build(const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount,
+               const std::vector<KeyCodeBytes>& assigned = {});
 
     uint8_t Position(int key) const;
     uint8_t Led(int key) const;

@@ -15,6 +15,7 @@
 #include "devices/objects/KeyboardLighting.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/KeySetControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
@@ -120,6 +121,14 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     if (m_lightPanel != nullptr) {
         ReloadNameLists();
     }
+    if (auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data())) {
+        keys->FindControls();
+        keys->SetLayoutStyle(CKeySetControlUI::kKeyboardStyle);
+        if (m_lightPanel == nullptr) {
+            ReloadNameLists();
+        }
+        keys->SetMacroNames(m_macroNames);
+    }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, false);
     }
@@ -148,7 +157,13 @@ void CNorvexKeyboardDevice::ReadKeyTables() {
 }
 
 void CNorvexKeyboardDevice::BuildKeyMaps() {
-    m_keyMap.Build(m_keyTableImage, m_ledMapImage, m_deviceInfo[keyboard::kDeviceInfoKeyCount]);
+    std::vector<KeyCodeBytes> assigned;
+    assigned.reserve(m_assignments.size());
+    for (const KeyListEntry& e : m_assignments) {
+        assigned.push_back(ToBytes(e.current.code));
+    }
+    m_keyMap.Build(m_keyTableImage, m_ledMapImage, m_deviceInfo[keyboard::kDeviceInfoKeyCount],
+                   assigned);
     m_keyPositionMap = m_keyMap.PositionMap();
     m_ledMap = m_keyMap.LedMap();
 }
@@ -308,8 +323,11 @@ int CNorvexKeyboardDevice::ReloadProfile() {
     SetProfilePaths();
     m_profile.LoadSection(m_profile.GetProfilePath());
     m_assignments = m_profile.GetKeyList();
+    // Keys the profile remaps are found in the key table by what they do now.
+    BuildKeyMaps();
     ApplyProfile();
     m_system = m_profile.GetSystemStages();
+    RefreshKeyTexts();
     return 1;
 }
 
@@ -324,6 +342,7 @@ void CNorvexKeyboardDevice::RestoreDefaultProfile() {
     m_system = m_profile.GetSystemStages();
     SaveProfile();
     RefreshPage();
+    RefreshKeyTexts();
 }
 
 int CNorvexKeyboardDevice::ApplyProfile() {
@@ -503,9 +522,17 @@ void CNorvexKeyboardDevice::RepairMacroAssignments() {
 
 void CNorvexKeyboardDevice::SelectKey(int key) {
     CNorvexUSBDevice::SelectKey(key);
+    auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data());
+    if (keys != nullptr && key >= 0 && static_cast<size_t>(key) < m_assignments.size()) {
+        keys->ShowEntry(m_assignments[static_cast<size_t>(key)]);
+    }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, true);
     }
+}
+
+CKeySetControlUI* CNorvexKeyboardDevice::KeyPanel() const {
+    return dynamic_cast<CKeySetControlUI*>(m_keyPanel.data());
 }
 
 void CNorvexKeyboardDevice::SetKeyAssignment(uint32_t word0, uint32_t word1, uint32_t word2) {

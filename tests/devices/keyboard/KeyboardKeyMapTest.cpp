@@ -97,6 +97,40 @@ TEST(KeyboardKeyMap, KeyMissingFromTheTableHasNeitherPositionNorLed) {
     EXPECT_EQ(map.Led(-3), kNoKeyMapEntry);
 }
 
+// The table read back holds what keys do now: a remapped key is found by its assignment, so
+// it keeps its position and its light after the program starts again.
+TEST(KeyboardKeyMap, RemappedKeysAreFoundByWhatTheyDoNow) {
+    KeyTableImage leds{};
+    for (size_t i = 0; i < leds.size(); ++i)
+        leds[i] = static_cast<uint8_t>(i + 10);
+    KeyTableImage table = TableOf({0, 63, 64, 105});
+    // Key 64 (A) now sends play/pause, key 63 (Caps Lock) sends Esc, the code of key 0.
+    table[6] = 0x30;
+    table[7] = 0xCD;
+    table[8] = 0x00;
+    table[3] = 0x20;
+    table[4] = 0x00;
+    table[5] = 0x29;
+    std::vector<KeyCodeBytes> assigned(kKeyboardKeyNumbers);
+    for (int key = 0; key < kKeyboardKeyNumbers; ++key)
+        assigned[static_cast<size_t>(key)] = KeyboardDefaultCode(key);
+    assigned[64] = {0x30, 0xCD, 0x00};
+    assigned[63] = {0x20, 0x00, 0x29};
+
+    KeyboardKeyMap without;
+    without.Build(table, leds, 4);
+    EXPECT_FALSE(without.HasPosition(64));
+
+    KeyboardKeyMap map;
+    map.Build(table, leds, 4, assigned);
+    EXPECT_EQ(map.Position(0), 0);
+    EXPECT_EQ(map.Position(64), 2);
+    EXPECT_EQ(map.Led(64), 12);
+    EXPECT_EQ(map.Position(105), 3);
+    // Esc's code is Esc's entry first; Caps Lock takes the one left with that code.
+    EXPECT_EQ(map.Position(63), 1);
+}
+
 TEST(KeyboardKeyMap, OnlyEntriesWithinTheReportedCountAreMatched) {
     KeyTableImage leds{};
     KeyboardKeyMap map;
