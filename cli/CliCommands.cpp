@@ -50,7 +50,8 @@ const std::vector<CliCommand>& Commands() {
         {"info", "", "the keyboard's information block, memory and status", &RunInfo},
         {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
          &RunLight, &LightUsage},
-        {"keys", "get", "the keyboard's key table", &RunKeys},
+        {"keys", "get | set KEY FUNCTION | reset", "read or change the keyboard's key table",
+         &RunKeys},
         {"help", "", "this text", &RunHelp},
     };
     return commands;

@@ -34,6 +34,14 @@ public:
     void Build(const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount,
                const std::vector<KeyCodeBytes>& assigned = {});
 
+    // Takes `positions` (by key number, 255 for none) when the table agrees with them: every
+    // listed key's entry lies within `keyCount` and holds what the key does now (`assigned`, or
+    // its factory code). False, and nothing changes, otherwise.
+    bool Adopt(const std::array<uint8_t, kKeyboardKeyNumbers>& positions,
+               const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount,
+               const std::vector<KeyCodeBytes>& assigned = {});
+    const std::array<uint8_t, kKeyboardKeyNumbers>& Positions() const { return m_position; }
+
     uint8_t Position(int key) const;
     uint8_t Led(int key) const;
     bool HasPosition(int key) const { return Position(key) != kNoKeyMapEntry; }

@@ -6,6 +6,7 @@
 #include "device/protocol/KeyboardCommands.h"
 #include "device/protocol/KeyboardSequences.h"
 #include "devices/keyboard/KeyCodeTable.h"
+#include "devices/keyboard/KeyPositionStore.h"
 #include "devices/keyboard/KeyTableComposer.h"
 #include "devices/keyboard/KeyboardFrame.h"
 #include "devices/keyboard/KeyboardSyncCode.h"
@@ -21,6 +22,7 @@
 #include "profile/ProfileList.h"
 #include "threads/ObjectThread.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
@@ -162,10 +164,22 @@ void CNorvexKeyboardDevice::BuildKeyMaps() {
     for (const KeyListEntry& e : m_assignments) {
         assigned.push_back(ToBytes(e.current.code));
     }
-    m_keyMap.Build(m_keyTableImage, m_ledMapImage, m_deviceInfo[keyboard::kDeviceInfoKeyCount],
-                   assigned);
+    const QString store = QString(UserFolder().GetData()) + kKeyPositionsFile;
+    BuildKeyMapWithStore(m_keyMap, m_keyTableImage, m_ledMapImage,
+                         m_deviceInfo[keyboard::kDeviceInfoKeyCount], assigned, store);
+    // The first map found with the profile's keys is the one to keep to.
+    if (!m_assignments.empty() && !QFileInfo::exists(store)) {
+        RememberKeyPositions();
+    }
     m_keyPositionMap = m_keyMap.PositionMap();
     m_ledMap = m_keyMap.LedMap();
+}
+
+void CNorvexKeyboardDevice::RememberKeyPositions() {
+    QString error;
+    if (!SaveKeyPositions(m_keyMap, QString(UserFolder().GetData()) + kKeyPositionsFile, &error)) {
+        qCWarning(lcDevices) << "key positions not kept:" << error;
+    }
 }
 
 int CNorvexKeyboardDevice::ReadLightRecord() {
@@ -462,6 +476,7 @@ int CNorvexKeyboardDevice::WriteKeyTable(int profileNumber, std::vector<KeyListE
         ReportFailure(kNoticeDeviceWriteFailed, QString("key table not written: %1").arg(r));
         return r;
     }
+    RememberKeyPositions();
     return 1;
 }
 

@@ -74,6 +74,8 @@ public:
     // The keyboard's own operations.
     void ReadKeyTables();
     void BuildKeyMaps();
+    // Keeps the key map beside the profiles, for the next start to find remapped keys by.
+    void RememberKeyPositions();
     int ReadLightRecord();
     // A code from a listener thread (any thread): on-board profile switches.
     void HandleSyncCode(uint32_t code);

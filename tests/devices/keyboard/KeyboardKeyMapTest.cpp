@@ -131,6 +131,51 @@ TEST(KeyboardKeyMap, RemappedKeysAreFoundByWhatTheyDoNow) {
     EXPECT_EQ(map.Position(63), 1);
 }
 
+// Caps Lock given left Ctrl's code cannot be told from left Ctrl by codes: the positions kept
+// from the last write settle it, and positions the table disagrees with are refused.
+TEST(KeyboardKeyMap, KeptPositionsSettleKeysWithTheSameCode) {
+    KeyTableImage leds{};
+    for (size_t i = 0; i < leds.size(); ++i)
+        leds[i] = static_cast<uint8_t>(i + 10);
+    KeyTableImage table = TableOf({0, 63, 105});
+    table[3] = 0x20;  // Caps Lock (entry 1) now sends left Ctrl
+    table[4] = 0x01;
+    table[5] = 0x00;
+    std::vector<KeyCodeBytes> assigned(kKeyboardKeyNumbers);
+    for (int key = 0; key < kKeyboardKeyNumbers; ++key)
+        assigned[static_cast<size_t>(key)] = KeyboardDefaultCode(key);
+    assigned[63] = {0x20, 0x01, 0x00};
+
+    KeyboardKeyMap guessed;
+    guessed.Build(table, leds, 3, assigned);
+    EXPECT_EQ(guessed.Position(105), 1) << "by codes alone left Ctrl takes the first match";
+
+    std::array<uint8_t, kKeyboardKeyNumbers> kept{};
+    kept.fill(kNoKeyMapEntry);
+    kept[0] = 0;
+    kept[63] = 1;
+    kept[105] = 2;
+    KeyboardKeyMap map = guessed;
+    ASSERT_TRUE(map.Adopt(kept, table, leds, 3, assigned));
+    EXPECT_EQ(map.Position(63), 1);
+    EXPECT_EQ(map.Position(105), 2);
+    EXPECT_EQ(map.Led(105), 12);
+
+    struct Bad {
+        const char* why;
+        int key;
+        uint8_t position;
+    };
+    for (const Bad& b : {Bad{"past the key count", 0, 3}, Bad{"another code there", 0, 2},
+                         Bad{"two keys in one entry", 105, 1}}) {
+        std::array<uint8_t, kKeyboardKeyNumbers> wrong = kept;
+        wrong[static_cast<size_t>(b.key)] = b.position;
+        KeyboardKeyMap unchanged = guessed;
+        EXPECT_FALSE(unchanged.Adopt(wrong, table, leds, 3, assigned)) << b.why;
+        EXPECT_EQ(unchanged.Position(105), 1) << b.why;
+    }
+}
+
 TEST(KeyboardKeyMap, OnlyEntriesWithinTheReportedCountAreMatched) {
     KeyTableImage leds{};
     KeyboardKeyMap map;
