@@ -655,7 +655,9 @@ void CMainWnd::SetNoDevicePanelVisible(bool visible) {
 
 void CMainWnd::EndWorkOnLostDevice() {
     CloseChildWindows();
-    // Key capture and macro recording end with the input hook (they come with the key panel).
+    // Key capture and macro recording end with the device they were for.
+    HandleCustomMessage(kUmInputHook, 0, 0);
+    SetKeyEditState(true, true);
 }
 
 void CMainWnd::Activate() {

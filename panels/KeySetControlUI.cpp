@@ -4,9 +4,11 @@
 #include "app/toolkit/ResourceManager.h"
 #include "devices/keyboard/KeyCodeTable.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStringList>
 
 #include <bit>
 
@@ -61,6 +63,18 @@ int ReadNumber(const QLineEdit* edit) {
 int OptionOfBits(uint8_t p1) {
     const int row = FindKeyCodeRow(0x20, p1, 0, 0, kModifierRowCount - 1);
     return row >= 0 ? ModifierOptionOfRow(row) : 0;
+}
+
+// "Left Ctrl+Left Shift+A": the modifiers and the key of a code with several modifiers.
+QString CombinationText(uint8_t modifiers, int keyRow) {
+    QStringList parts;
+    for (int m = 0; m < kModifierRowCount; ++m) {
+        if (modifiers & KeyCodeTableRow(m).p1)
+            parts << CResourceManager::Instance().GetText(KeyCodeTableRow(m).name).GetData();
+    }
+    if (keyRow >= 0)
+        parts << CResourceManager::Instance().GetText(KeyCodeTableRow(keyRow).name).GetData();
+    return parts.join(QLatin1Char('+'));
 }
 
 }  // namespace
@@ -219,6 +233,10 @@ void CKeySetControlUI::Show(const KeyAssignment& half) {
     if (&half == &m_entry.current)
         m_entry.current.code = Code(adjusted);
     ShowForm(form);
+    if (form.kind == keykind::kKeyboardKey && std::popcount(half.code.param1) > 1 &&
+        form.keyRow >= 0 && m_keyText) {
+        m_keyText->setText(CombinationText(half.code.param1, form.keyRow));
+    }
 }
 
 void CKeySetControlUI::ShowForm(const KeyFunctionForm& form) {
@@ -395,8 +413,20 @@ QString CKeySetControlUI::KeyText() const {
 }
 
 void CKeySetControlUI::SelectModifier(int option) {
-    for (int i = 0; i < 5; ++i)
-        ui::SetSelected(m_modifiers[static_cast<size_t>(i)], i == option, false);
+    for (int i = 0; i < 5; ++i) {
+        QWidget* w = m_modifiers[static_cast<size_t>(i)];
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button == nullptr) {
+            ui::SetSelected(w, i == option, false);
+            continue;
+        }
+        // A radio button of an exclusive set does not let go of its check otherwise.
+        const QSignalBlocker quiet(button);
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(i == option);
+        button->setAutoExclusive(exclusive);
+    }
 }
 
 int CKeySetControlUI::SelectedModifier() const {
@@ -447,6 +477,8 @@ bool CKeySetControlUI::CaptureKey(unsigned keyMessage, const HookKeyRecord& key)
     }
     m_keyRow = row;
     SetKeyText(r.name);
+    if (std::popcount(modifiers) > 1 && m_keyText)
+        m_keyText->setText(CombinationText(modifiers, row));
     SetCaptured({0x20, modifiers, r.p2});
     return true;
 }

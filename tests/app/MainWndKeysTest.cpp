@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <functional>
@@ -229,10 +230,26 @@ TEST_F(KeyKindsTest, EachFunctionKindReachesTheKeyTable) {
              QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
              QTest::keyRelease(field, Qt::Key_Shift, Qt::ControlModifier);
              QTest::keyRelease(field, Qt::Key_Control);
+             EXPECT_EQ(field->text().count(QLatin1Char('+')), 2) << field->text().toStdString();
              t.LeaveCapture();
          },
          {0x20, 0x03, 0x04},
          {0x20, 0x03, 0x04}},
+        {"right Alt pressed alone",
+         [](MainWndKeysTest& t) {
+             t.ChooseKind(keykind::kKeyboardKey);
+             t.FocusCapture();
+             // As X11 delivers it: the Linux key code of right Alt plus 8.
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_AltGr, Qt::NoModifier, 100 + 8, 0, 0);
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_AltGr, Qt::NoModifier, 100 + 8, 0, 0);
+             QApplication::sendEvent(t.Edit("keyset_keyboard_text_edit"), &press);
+             QApplication::sendEvent(t.Edit("keyset_keyboard_text_edit"), &release);
+             EXPECT_EQ(t.Panel()->SelectedModifier(), 3);
+             EXPECT_TRUE(t.Edit("keyset_keyboard_text_edit")->text().isEmpty());
+             t.LeaveCapture();
+         },
+         {0x20, 0x04, 0x00},
+         {0x20, 0x04, 0x00}},
         // The keyboard numbers the macros it is sent: macro 2 is the only one, so its first.
         {"macro 2 played 5 times",
          [](MainWndKeysTest& t) {
