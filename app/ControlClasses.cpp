@@ -6,6 +6,7 @@
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeyMapControls.h"
 #include "panels/LightControlUI.h"
+#include "panels/KeySetControlUI.h"
 
 namespace ravo {
 
@@ -34,6 +35,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     Register<CDeviceOptionUI>(factory, "CDeviceOptionUI", "DeviceOption");
     Register<CMpDevicePowerUI>(factory, "CMpDevicePowerUI", "MpDevicePower");
     Register<CDeviceProfileUI>(factory, "CDeviceProfileUI", CDeviceProfileUI::kClassName);
+    Register<CKeySetControlUI>(factory, "CKeySetControlUI", "KeySetControl");
 }
 
 }  // namespace ravo

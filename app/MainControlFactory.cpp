@@ -8,6 +8,7 @@
 #include "panels/HandImgButtonUI.h"
 #include "panels/HandImgSelectButtonUI.h"
 #include "panels/LightControlUI.h"
+#include "panels/KeySetControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
 
@@ -49,7 +50,7 @@ const ClassRow kClasses[] = {
     {"LightControl", &Make<CLightControlUI>},
     {"MagicControl", nullptr},
     {"Voice6533Control", nullptr},
-    {"KeySetControl", nullptr},
+    {"KeySetControl", &Make<CKeySetControlUI>},
     {"ShootControl", nullptr},
 };
 

@@ -178,11 +178,7 @@ void CMainWnd::BindRoutes() {
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
     });
-    m_router.Bind(A::KeyClicked, [this](const RoutedNotify& n) {
-        // On the lighting page a click paints the key (custom colours).
-        if (m_lighting.OnKeyClicked(n.number))
-            return;
-    });
+    BindKeyRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
         const char* panel = n.number == 0 ? "keyboard" : "mouse";
@@ -311,7 +307,9 @@ bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lP
                 SetTimer(kTimerTrayMenu, 10);
             }
             return true;
-        case kUmInputHook:  // the input hook arrives with the key capture
+        case kUmInputHook:
+            SetKeyCaptureHook(wParam == 1);
+            return true;
         case kUmMenuClick:
             return true;
         case kUmLanguageChanged:
@@ -566,6 +564,7 @@ void CMainWnd::Shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_hook.RemoveInputHooks();
     hide();
     for (const std::string& late : m_workers.StopAll())
         qCWarning(lcMainWnd) << "worker ended late:" << late.c_str();
@@ -701,9 +700,9 @@ void CMainWnd::SetNoDevicePanelVisible(bool visible) {
 
 void CMainWnd::EndWorkOnLostDevice() {
     CloseChildWindows();
-    // Key capture and macro recording end with the input hook (they come with the key panel);
-    // the selector and the profile panel they locked are usable again.
-    m_profiles->SetKeyEditState(1, 1);
+    // Key capture and macro recording end with the device they were for.
+    HandleCustomMessage(kUmInputHook, 0, 0);
+    SetKeyEditState(true, true);
 }
 
 void CMainWnd::Activate() {

@@ -11,6 +11,7 @@
 #include "app/toolkit/WindowUI.h"
 #include "device/discovery/DeviceSlotList.h"
 #include "devices/objects/DeviceNotices.h"
+#include "panels/DeviceHook.h"
 
 #include <QFont>
 #include <QIcon>
@@ -27,11 +28,15 @@ class QTimer;
 
 namespace ravo {
 
+class CKeySetControlUI;
 class CMessageBus;
 class CRootSkin;
 class CSetWnd;
 class CSkinFrame;
 class CNorvexUSBDevice;
+
+// The key assignment panel of a device page, or null.
+CKeySetControlUI* KeyPanelOf(QWidget* page);
 class CSleepWatcher;
 class ProfileActions;
 
@@ -41,7 +46,10 @@ class ProfileActions;
 // the device list, the device objects' pages, the worker threads and the tray icon: closing
 // (its own close button or the window manager's) hides it to the tray, or minimises it where the
 // desktop has no tray; only the tray menu's "exit" and termination signals end the program.
-class CMainWnd : public CWindowUI, private DeviceListView, public IDeviceNotices {
+class CMainWnd : public CWindowUI,
+                 private DeviceListView,
+                 public IDeviceNotices,
+                 private IHookWindow {
 public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 572;
@@ -109,6 +117,13 @@ public:
     // The skin popup under "skinbtn"; a second click while it is open closes it.
     void OpenSkinFrame();
     CSkinFrame* SkinFrame() const;
+    // Installs (on) or removes the input hook for macro recording, then locks the device
+    // selector and the profile panel while it is on. Returns the install result (1 for off).
+    int SetInputHook(int mode, bool on, bool ownHook, bool library);
+    // With `lock`, the device selector and the profile panel are usable exactly when `written`;
+    // the key panel's edit buttons are enabled exactly when not `written`.
+    void SetKeyEditState(bool lock, bool written);
+    bool KeyEditsWritten() const { return m_keyEditsWritten; }
 
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
@@ -131,7 +146,19 @@ private:
     void EndWorkOnLostDevice() override;
     void Activate() override;
 
+    // IHookWindow: routed to the current device's page while the window is awake.
+    void OnHookKeyMessage(const QString& message, unsigned keyMessage, HookKeyRecord key) override;
+    void OnHookMouseMessage(const QString& message, unsigned mouseMessage,
+                            HookMouseRecord mouse) override;
+    // Installs (1) or removes (0) the key capture hook of the key panel.
+    void SetKeyCaptureHook(bool on);
+
     void BindRoutes();
+    void BindKeyRoutes();
+    // The key actions (MainWndKeys.cpp).
+    void ApplyKeyEdit();
+    void WriteKeysToDevice();
+    void ClickKeyOnMap(int key);
     void OnWindowInit();
     void StartWatcher();
     void OpenTrayMenu();
@@ -147,6 +174,7 @@ private:
     // Lays the window out again when `screen` changes size or density.
     void FollowScreen(QScreen* screen);
 
+    CDeviceHook m_hook;
     NotifyRouter m_router;
     LightingActions m_lighting;
     DeviceSlotList m_slots;
@@ -178,6 +206,7 @@ private:
     QPointer<CSetWnd> m_setWnd;
     QPointer<CSkinFrame> m_skinFrame;
     std::unique_ptr<CRootSkin> m_rootSkin;
+    bool m_keyEditsWritten = true;
 };
 
 }  // namespace ravo

@@ -20,8 +20,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProfileActions, "ravo.profile.actions")
 
-constexpr const char* kKeyEditButtons[] = {"key_butt_keysave", "key_butt_keydefalut",
-                                           "key_butt_keycancel"};
 
 }  // namespace
 
@@ -222,7 +220,7 @@ void ProfileActions::ResetProfile() {
         if (!WriteMacrosAndKeys(*device))
             return;
     }
-    SetKeyEditState(0, 1);
+    m_window.SetKeyEditState(false, true);
 }
 
 void ProfileActions::RestoreDefaults() {
@@ -241,21 +239,6 @@ void ProfileActions::RestoreDefaults() {
 void ProfileActions::ToggleProfileMenu() {
     if (CDeviceProfileUI* panel = Panel())
         panel->ShowProfileMenu(!panel->IsProfileMenuVisible());
-}
-
-void ProfileActions::SetKeyEditState(int lock, int written) {
-    if (lock != 0) {
-        ui::SetEnabled(m_window.FindControl("device_select_layout"), written != 0);
-        ui::SetEnabled(Panel(), written != 0);
-    }
-    if (CNorvexUSBDevice* device = Device()) {
-        const int kind = device->GetDeviceKind();
-        if (kind == 1 || kind == 9 || kind == 2 || kind == 6) {
-            for (const char* name : kKeyEditButtons)
-                ui::SetEnabled(ui::FindControl(device, name), written == 0);
-        }
-    }
-    m_keyEditsWritten = written;
 }
 
 }  // namespace ravo

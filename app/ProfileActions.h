@@ -36,10 +36,6 @@ public:
     void RestoreDefaults();
     void ToggleProfileMenu();
 
-    // lock: the device selector and the profile panel are usable only when `written`; the key
-    // panel's edit buttons are usable while edits are pending (!written).
-    void SetKeyEditState(int lock, int written);
-    int KeyEditsWritten() const { return m_keyEditsWritten; }
 
 private:
     CNorvexUSBDevice* Device() const;
@@ -52,7 +48,6 @@ private:
     void WriteLightsForScreen(CNorvexUSBDevice& device) const;
 
     CMainWnd& m_window;
-    int m_keyEditsWritten = 1;
 };
 
 }  // namespace ravo

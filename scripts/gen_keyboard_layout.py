@@ -107,11 +107,11 @@ def key_buttons():
     return out
 
 
-def option_group(container, prefix, texts, x, y):
-    children = [rect(x, y, 120 * len(texts), 28)]
+def option_group(container, prefix, texts, x, y, step=120):
+    children = [rect(x, y, step * len(texts), 28)]
     for i, text in enumerate(texts):
         children.append(widget("QRadioButton", "%s%d" % (prefix, i),
-                               [rect(i * 120, 0, 112, 28), prop("text", text)]))
+                               [rect(i * step, 0, step - 4, 28), prop("text", text)]))
     return widget("QWidget", container, children)
 
 
@@ -126,22 +126,31 @@ def page(name, children):
     return widget("QWidget", name, children)
 
 
+SYSTEM_STYLE = """QLabel { color: #c9ccd6; }
+QRadioButton, QCheckBox { color: #e6e8ef; }
+QLineEdit { background: #1f222b; color: #e6e8ef; border: 1px solid #3a3f4d; border-radius: 4px; padding: 2px 8px; }
+QLineEdit:focus { border-color: #3b8bff; }"""
+
+
+# Three rows of 32 pixels: what the window shows of the function area without scrolling.
 def system_page():
     return page("device_system_page", [
-        label("polling_rate_title", "%[Polling_Rate]", 0, 4, 300),
+        prop("styleSheet", SYSTEM_STYLE),
+        label("polling_rate_title", "%[Polling_Rate]", 0, 2, 92),
         option_group("polling_rate_layout", "polling_rate_option_",
-                     ["125 Hz", "250 Hz", "500 Hz", "1000 Hz"], 0, 30),
-        label("repeat_delay_title", "%[Repeat_Delay]", 0, 70, 300),
-        option_group("repeat_delay_layout", "repeat_delay_check_", ["1", "2", "3", "4"], 0, 96),
-        label("repeat_delay_time_label1", "", 500, 96, 260, 28),
-        label("repeat_rate_title", "%[Repeat_Rate]", 0, 136, 300),
+                     ["125 Hz", "250 Hz", "500 Hz", "1000 Hz"], 96, 0, 86),
+        label("repeat_delay_title", "%[Repeat_Delay]", 0, 34, 92),
+        option_group("repeat_delay_layout", "repeat_delay_check_", ["1", "2", "3", "4"], 96, 32,
+                     70),
+        label("repeat_delay_time_label1", "", 392, 34, 170),
+        label("repeat_rate_title", "%[Repeat_Rate]", 0, 66, 92),
         widget("QSlider", "repeat_rate_slider",
-               [rect(0, 162, 480, 24), typed_prop("orientation", "enum", "Qt::Horizontal"),
+               [rect(96, 66, 200, 24), typed_prop("orientation", "enum", "Qt::Horizontal"),
                 typed_prop("maximum", "number", "4")]),
-        widget("QLineEdit", "repeat_input_richedit", [rect(500, 160, 260, 28)]),
-        widget("QCheckBox", "winlockflag_option", [rect(0, 204, 240, 28), prop("text", "%[Win_Lock]")]),
-        widget("QCheckBox", "wflag_option", [rect(250, 204, 240, 28), prop("text", "%[WASD_Swap]")]),
-        widget("QCheckBox", "6flag_option", [rect(500, 204, 240, 28), prop("text", "%[Key6_Rollover]")]),
+        widget("QLineEdit", "repeat_input_richedit", [rect(306, 64, 250, 28)]),
+        widget("QCheckBox", "winlockflag_option", [rect(590, 0, 249, 28), prop("text", "%[Win_Lock]")]),
+        widget("QCheckBox", "wflag_option", [rect(590, 32, 249, 28), prop("text", "%[WASD_Swap]")]),
+        widget("QCheckBox", "6flag_option", [rect(590, 64, 249, 28), prop("text", "%[Key6_Rollover]")]),
     ])
 
 

@@ -6,6 +6,7 @@
 #include "device/protocol/KeyboardCommands.h"
 #include "device/protocol/KeyboardSequences.h"
 #include "devices/keyboard/KeyCodeTable.h"
+#include "devices/keyboard/KeyPositionStore.h"
 #include "devices/keyboard/KeyTableComposer.h"
 #include "devices/keyboard/KeyboardFrame.h"
 #include "devices/keyboard/KeyboardSyncCode.h"
@@ -18,11 +19,13 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/LightControlUI.h"
+#include "panels/KeySetControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
 #include "threads/ObjectThread.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
@@ -127,6 +130,14 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
         ReloadNameLists();
         panel->SetModes(m_defaultLightNames, m_defaultLightVisible, kTopLightLevel, kTopLightLevel);
     }
+    if (auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data())) {
+        keys->FindControls();
+        keys->SetLayoutStyle(CKeySetControlUI::kKeyboardStyle);
+        if (m_lightPanel == nullptr) {
+            ReloadNameLists();
+        }
+        keys->SetMacroNames(m_macroNames);
+    }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, false);
     }
@@ -171,9 +182,27 @@ void CNorvexKeyboardDevice::ReadKeyTables() {
 }
 
 void CNorvexKeyboardDevice::BuildKeyMaps() {
-    m_keyMap.Build(m_keyTableImage, m_ledMapImage, m_deviceInfo[keyboard::kDeviceInfoKeyCount]);
+    std::vector<KeyCodeBytes> assigned;
+    assigned.reserve(m_assignments.size());
+    for (const KeyListEntry& e : m_assignments) {
+        assigned.push_back(ToBytes(e.current.code));
+    }
+    const QString store = QString(UserFolder().GetData()) + kKeyPositionsFile;
+    BuildKeyMapWithStore(m_keyMap, m_keyTableImage, m_ledMapImage,
+                         m_deviceInfo[keyboard::kDeviceInfoKeyCount], assigned, store);
+    // The first map found with the profile's keys is the one to keep to.
+    if (!m_assignments.empty() && !QFileInfo::exists(store)) {
+        RememberKeyPositions();
+    }
     m_keyPositionMap = m_keyMap.PositionMap();
     m_ledMap = m_keyMap.LedMap();
+}
+
+void CNorvexKeyboardDevice::RememberKeyPositions() {
+    QString error;
+    if (!SaveKeyPositions(m_keyMap, QString(UserFolder().GetData()) + kKeyPositionsFile, &error)) {
+        qCWarning(lcDevices) << "key positions not kept:" << error;
+    }
 }
 
 int CNorvexKeyboardDevice::ReadLightRecord() {
@@ -331,8 +360,11 @@ int CNorvexKeyboardDevice::ReloadProfile() {
     SetProfilePaths();
     m_profile.LoadSection(m_profile.GetProfilePath());
     m_assignments = m_profile.GetKeyList();
+    // Keys the profile remaps are found in the key table by what they do now.
+    BuildKeyMaps();
     ApplyProfile();
     m_system = m_profile.GetSystemStages();
+    RefreshKeyTexts();
     return 1;
 }
 
@@ -352,6 +384,7 @@ bool CNorvexKeyboardDevice::RestoreDefaultProfile() {
     ApplyProfile();
     m_system = m_profile.GetSystemStages();
     RefreshPage();
+    RefreshKeyTexts();
     return true;
 }
 
@@ -472,6 +505,7 @@ int CNorvexKeyboardDevice::WriteKeyTable(int profileNumber, std::vector<KeyListE
         ReportFailure(kNoticeDeviceWriteFailed, QString("key table not written: %1").arg(r));
         return r;
     }
+    RememberKeyPositions();
     return 1;
 }
 
@@ -532,6 +566,10 @@ void CNorvexKeyboardDevice::RepairMacroAssignments() {
 
 void CNorvexKeyboardDevice::SelectKey(int key) {
     CNorvexUSBDevice::SelectKey(key);
+    auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data());
+    if (keys != nullptr && key >= 0 && static_cast<size_t>(key) < m_assignments.size()) {
+        keys->ShowEntry(m_assignments[static_cast<size_t>(key)]);
+    }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, true);
     }
@@ -566,6 +604,10 @@ bool CNorvexKeyboardDevice::PaintCustomKeys(const std::vector<int>& keys) {
         ReportFailure(kNoticeDeviceWriteFailed, "custom colours not written");
     }
     return sent;
+}
+
+CKeySetControlUI* CNorvexKeyboardDevice::KeyPanel() const {
+    return dynamic_cast<CKeySetControlUI*>(m_keyPanel.data());
 }
 
 void CNorvexKeyboardDevice::SetKeyAssignment(uint32_t word0, uint32_t word1, uint32_t word2) {

@@ -7,6 +7,7 @@
 #include "device/protocol/CommandLink.h"
 #include "devices/effects/LightEntry.h"
 #include "devices/keyboard/LightRecord.h"
+#include "panels/DeviceHook.h"
 #include "profile/ProfileRecords.h"
 
 #include <QPointer>
@@ -111,6 +112,17 @@ public:
     virtual bool PaintCustomKeys(const std::vector<int>& keys) {
         (void)keys;
         return true;
+    }
+    // Hook messages of macro recording routed to this page (UI thread).
+    virtual void OnMacroKeyEvent(HookPlace place, unsigned keyMessage, HookKeyRecord key) {
+        (void)place;
+        (void)keyMessage;
+        (void)key;
+    }
+    virtual void OnMacroMouseEvent(HookPlace place, unsigned mouseMessage, HookMouseRecord mouse) {
+        (void)place;
+        (void)mouseMessage;
+        (void)mouse;
     }
     virtual void FeedAudioLevels(const int32_t* levels, int count);
     virtual void FeedExternalColour(const int32_t* values, int count);
