@@ -2,6 +2,7 @@
 
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
+#include "cli/MacroCliCommands.h"
 #include "virtualbus/HidBusSetup.h"
 
 #include <algorithm>
@@ -51,6 +52,8 @@ const std::vector<CliCommand>& Commands() {
         {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
          &RunLight, &LightUsage},
         {"keys", "get", "the keyboard's key table", &RunKeys},
+        {"macro", "list | new [NAME] | export NAME FILE | import FILE",
+         "the keyboard's macro library", &RunMacro, &MacroUsage},
         {"help", "", "this text", &RunHelp},
     };
     return commands;

@@ -244,17 +244,22 @@ bool MacroLibrary::WriteList(const std::vector<MacroEntry>& entries, QString* er
     return true;
 }
 
-MacroLibrary::Result MacroLibrary::Create(QString* name, QString* error, const QDateTime& now) {
+MacroLibrary::Result MacroLibrary::Create(QString* name, QString* error, const QDateTime& now,
+                                          const QString& wanted) {
     if (name)
         name->clear();
     if (!Load(error))
         return Result::Failed;
     if (Count() >= kMaxMacros)
         return Result::Full;
+    if (!wanted.isNull() && wanted.trimmed().isEmpty())
+        return Result::Blank;
+    if (!wanted.isNull() && IndexOfName(wanted) >= 0)
+        return Result::Duplicate;
     QStringList guids;
     for (const MacroEntry& e : m_entries)
         guids.push_back(e.guid);
-    MacroEntry entry{NextNewName(), MakeMacroGuid(now, guids)};
+    MacroEntry entry{wanted.isNull() ? NextNewName() : wanted, MakeMacroGuid(now, guids)};
     // A stray file of that name must not become the new macro's content.
     while (QFile::exists(m_folder + entry.guid + ".mac")) {
         guids.push_back(entry.guid);

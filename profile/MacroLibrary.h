@@ -90,8 +90,10 @@ public:
     // The macro file of entry `index`; empty when the index or its Guid is not valid.
     QString MacroFilePath(int index) const;
 
-    // Appends a macro under NextNewName(); Full at 50 macros (nothing changes).
-    Result Create(QString* name, QString* error = nullptr, const QDateTime& now = {});
+    // Appends a macro under NextNewName(), or under `wanted` when given (Blank and Duplicate as
+    // for Rename); Full at 50 macros (nothing changes).
+    Result Create(QString* name, QString* error = nullptr, const QDateTime& now = {},
+                  const QString& wanted = {});
     // Blank for a name of white space only; Duplicate when any macro, its own included, already
     // has the name (letter case ignored). The name is kept as typed.
     Result Rename(int index, const QString& newName, QString* error = nullptr);
