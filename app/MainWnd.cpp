@@ -3,6 +3,7 @@
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceReport.h"
 #include "app/DpiLayout.h"
+#include "app/MacroActions.h"
 #include "app/MainControlFactory.h"
 #include "app/MainMessages.h"
 #include "app/MessageBus.h"
@@ -154,6 +155,9 @@ void CMainWnd::BindRoutes() {
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
     });
+    m_macros = std::make_unique<MacroActions>(
+        MacroActions::Host{this, [this] { return CurrentDevice(); }, this, {}});
+    m_macros->Bind(m_router);
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
         const char* panel = n.number == 0 ? "keyboard" : "mouse";
@@ -647,7 +651,8 @@ void CMainWnd::SetNoDevicePanelVisible(bool visible) {
 
 void CMainWnd::EndWorkOnLostDevice() {
     CloseChildWindows();
-    // Key capture and macro recording end with the input hook (they come with the key panel).
+    m_macros->EndRecordingForLostDevice();
+    // Key capture ends with the input hook (it comes with the key panel).
 }
 
 void CMainWnd::Activate() {

@@ -27,6 +27,7 @@ class QTimer;
 namespace ravo {
 
 class CMessageBus;
+class MacroActions;
 class CSleepWatcher;
 
 // The program's one top-level window, built from "XML_MAIN". Notifications of its controls are
@@ -74,6 +75,7 @@ public:
     static bool IsAwake();
 
     NotifyRouter& Router() { return m_router; }
+    MacroActions& Macros() { return *m_macros; }
     DeviceList& Devices() { return *m_devices; }
     DeviceSlotList& Slots() { return m_slots; }
     WorkerSlots& Workers() { return m_workers; }
@@ -135,6 +137,7 @@ private:
     QPointer<QTimer> m_noticeTimer;
     CMessageBus* m_bus = nullptr;
     std::unique_ptr<CSleepWatcher> m_sleep;
+    std::unique_ptr<MacroActions> m_macros;
     std::map<int, QFont> m_fonts;
     QPointer<QWidget> m_titleButtons[9];
     int m_layoutDpi = 96;

@@ -244,11 +244,31 @@ bool MacroLibrary::WriteList(const std::vector<MacroEntry>& entries, QString* er
     return true;
 }
 
+bool MacroLibrary::LoadForAdding(QString* error) {
+    QString loadError;
+    if (Load(&loadError))
+        return true;
+    // A damaged list is an empty library, as it was never readable; it is kept beside.
+    const QString path = m_folder + kMacroListFile;
+    std::string bytes;
+    if (ReadFileBytes(path, bytes) != FileReadResult::Ok) {
+        Fail(error, loadError);
+        return false;
+    }
+    const QString kept =
+        path + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMddHHmmsszzz");
+    if (!QFile::rename(path, kept)) {
+        Fail(error, QStringLiteral("%1 is damaged and cannot be set aside").arg(path));
+        return false;
+    }
+    return Load(error);
+}
+
 MacroLibrary::Result MacroLibrary::Create(QString* name, QString* error, const QDateTime& now,
                                           const QString& wanted) {
     if (name)
         name->clear();
-    if (!Load(error))
+    if (!LoadForAdding(error))
         return Result::Failed;
     if (Count() >= kMaxMacros)
         return Result::Full;
@@ -357,7 +377,7 @@ MacroLibrary::Result MacroLibrary::Import(const QString& path, QString* name, QS
         return Result::Invalid;
     }
 
-    if (!Load(error))
+    if (!LoadForAdding(error))
         return Result::Failed;
     if (Count() >= kMaxMacros)
         return Result::Full;

@@ -115,6 +115,9 @@ public:
 
 private:
     Json::Value ListDocument() const;
+    // Load for Create and Import: a list file that is no JSON object is moved aside to
+    // "macro.config.unreadable-<time>" and the library starts empty.
+    bool LoadForAdding(QString* error);
     bool WriteList(const std::vector<MacroEntry>& entries, QString* error);
 
     QString m_folder;

@@ -146,7 +146,7 @@ def function_tabs():
     return widget("QStackedWidget", "device_function_switch", [
         rect(PANEL_X, PANEL_Y + PANEL_H + 16, width, PAGE_H - PANEL_H - PANEL_Y - 32),
         page("device_function_page_keys", [key_tabs]),
-        page("device_macro_page", []),
+        page("device_macro_page", [widget("MacroControl", "MacroControlItem", [rect(0, 0, width, 340)])]),
         page("device_cursor_page", []),
         system_page(),
     ])

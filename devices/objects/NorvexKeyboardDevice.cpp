@@ -15,6 +15,7 @@
 #include "devices/objects/KeyboardLighting.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/MacroControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
@@ -117,6 +118,10 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     m_lightPanel = ui::FindControl(this, "LightControlItem");
     m_macroPanel = ui::FindControl(this, "MacroControlItem");
     m_keyPanel = ui::FindControl(this, "KeySetControlItem");
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(m_macroPanel.data())) {
+        macros->SetMacroFolder(UserFolder().GetData());
+        macros->LoadMacroList();
+    }
     if (m_lightPanel != nullptr) {
         ReloadNameLists();
     }

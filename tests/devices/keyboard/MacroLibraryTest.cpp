@@ -123,6 +123,20 @@ TEST_F(MacroLibraryTest, GuidsAreOnlyTheGeneratedFormAndNewOnesAreUnique) {
     EXPECT_FALSE(source.LoadEvents({0}, events));
 }
 
+TEST_F(MacroLibraryTest, ADamagedListIsKeptAsideWhenTheFirstMacroIsMade) {
+    Put(folder + "macro.config", "null");
+    MacroLibrary library(folder);
+    QString error;
+    EXPECT_FALSE(library.Load(&error));
+    EXPECT_FALSE(error.isEmpty());
+    QString name;
+    ASSERT_EQ(library.Create(&name), MacroLibrary::Result::Done);
+    EXPECT_EQ(LoadMacroNames(folder), QStringList{"macro_1"});
+    const QStringList kept = QDir(folder).entryList({"macro.config.unreadable-*"});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(Bytes(folder + kept[0]), "null");
+}
+
 TEST_F(MacroLibraryTest, TheFiftyFirstMacroIsRefusedAndChangesNothing) {
     std::vector<std::string> names;
     for (int i = 1; i <= kMaxMacros; ++i)
