@@ -282,7 +282,9 @@ bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lP
                 SetTimer(kTimerTrayMenu, 10);
             }
             return true;
-        case kUmInputHook:  // the input hook arrives with the key capture
+        case kUmInputHook:
+            SetKeyCaptureHook(wParam == 1);
+            return true;
         case kUmMenuClick:
         case kUmLanguageChanged:
         case kUmOpenSettings:
@@ -518,6 +520,7 @@ void CMainWnd::Shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_hook.RemoveInputHooks();
     hide();
     for (const std::string& late : m_workers.StopAll())
         qCWarning(lcMainWnd) << "worker ended late:" << late.c_str();

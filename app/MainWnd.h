@@ -10,6 +10,7 @@
 #include "app/toolkit/WindowUI.h"
 #include "device/discovery/DeviceSlotList.h"
 #include "devices/objects/DeviceNotices.h"
+#include "panels/DeviceHook.h"
 
 #include <QFont>
 #include <QIcon>
@@ -36,7 +37,10 @@ class CSleepWatcher;
 // the device list, the device objects' pages, the worker threads and the tray icon: closing
 // (its own close button or the window manager's) hides it to the tray, or minimises it where the
 // desktop has no tray; only the tray menu's "exit" and termination signals end the program.
-class CMainWnd : public CWindowUI, private DeviceListView, public IDeviceNotices {
+class CMainWnd : public CWindowUI,
+                 private DeviceListView,
+                 public IDeviceNotices,
+                 private IHookWindow {
 public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 572;
@@ -88,6 +92,14 @@ public:
     // The notice shown, empty when none.
     QString NoticeText() const;
 
+    // Installs (on) or removes the input hook for macro recording, then locks the device
+    // selector and the profile panel while it is on. Returns the install result (1 for off).
+    int SetInputHook(int mode, bool on, bool ownHook, bool library);
+    // With `lock`, the device selector and the profile panel are usable exactly when `written`;
+    // the key panel's edit buttons are enabled exactly when not `written`.
+    void SetKeyEditState(bool lock, bool written);
+    bool KeyEditsWritten() const { return m_keyEditsWritten; }
+
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
     // Whether the window was shown by the activation message at least once.
@@ -108,6 +120,13 @@ private:
     void EndWorkOnLostDevice() override;
     void Activate() override;
 
+    // IHookWindow: routed to the current device's page while the window is awake.
+    void OnHookKeyMessage(const QString& message, unsigned keyMessage, HookKeyRecord key) override;
+    void OnHookMouseMessage(const QString& message, unsigned mouseMessage,
+                            HookMouseRecord mouse) override;
+    // Installs (1) or removes (0) the key capture hook of the key panel.
+    void SetKeyCaptureHook(bool on);
+
     void BindRoutes();
     void OnWindowInit();
     void StartWatcher();
@@ -122,6 +141,7 @@ private:
     // Lays the window out again when `screen` changes size or density.
     void FollowScreen(QScreen* screen);
 
+    CDeviceHook m_hook;
     NotifyRouter m_router;
     DeviceSlotList m_slots;
     std::unique_ptr<DeviceList> m_devices;
@@ -148,6 +168,7 @@ private:
     bool m_shutDown = false;
     bool m_exiting = false;
     bool m_windowInitDone = false;
+    bool m_keyEditsWritten = true;
 };
 
 }  // namespace ravo

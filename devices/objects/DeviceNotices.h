@@ -17,5 +17,7 @@ public:
 // Language keys of the notices.
 inline constexpr char kNoticeDeviceWriteFailed[] = "message_text_device_write_failed";
 inline constexpr char kNoticeProfileSaveFailed[] = "message_text_profile_save_failed";
+inline constexpr char kNoticeKeyCaptureFailed[] = "message_text_key_capture_failed";
+inline constexpr char kNoticeKeyWriteFailed[] = "message_text_key_write_failed";
 
 }  // namespace ravo

@@ -7,6 +7,7 @@
 #include "device/protocol/CommandLink.h"
 #include "devices/effects/LightEntry.h"
 #include "devices/keyboard/LightRecord.h"
+#include "panels/DeviceHook.h"
 #include "profile/ProfileRecords.h"
 
 #include <QPointer>
@@ -93,6 +94,22 @@ public:
     virtual void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2);
     virtual AudioLightWords ReadAudioLightSettings(int reserved);
     virtual void SelectKey(int key) { m_selectedKey = key; }
+    // Hook messages routed to this page (UI thread): a key pressed or released in the key
+    // panel's capture field, and the key and mouse events of macro recording.
+    virtual void OnCapturedKey(unsigned keyMessage, HookKeyRecord key) {
+        (void)keyMessage;
+        (void)key;
+    }
+    virtual void OnMacroKeyEvent(HookPlace place, unsigned keyMessage, HookKeyRecord key) {
+        (void)place;
+        (void)keyMessage;
+        (void)key;
+    }
+    virtual void OnMacroMouseEvent(HookPlace place, unsigned mouseMessage, HookMouseRecord mouse) {
+        (void)place;
+        (void)mouseMessage;
+        (void)mouse;
+    }
     virtual void FeedAudioLevels(const int32_t* levels, int count);
     virtual void FeedExternalColour(const int32_t* values, int count);
 
