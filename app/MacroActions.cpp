@@ -317,22 +317,17 @@ bool MacroActions::IsRecording() const {
     return m_recordingPanel != nullptr && m_recordingPanel->IsRecording();
 }
 
-void MacroActions::LockSelection(bool lock) {
-    ui::SetEnabled(ui::FindControl(m_host.window, "device_select_layout"), !lock);
-    if (CNorvexKeyboardDevice* keyboard = Keyboard())
-        ui::SetEnabled(ui::FindControl(keyboard, "DeviceProfileItem"), !lock);
-}
-
 void MacroActions::StartRecordingFromMain(int recordMode, int hookMode) {
     CMacroControlUI* panel = Panel();
     if (panel == nullptr || panel->SelectedMacroIndex() < 0 || IsRecording())
         return;
     panel->StartRecording(recordMode);
+    if (m_host.setInputHook && m_host.setInputHook(hookMode, true) == 0) {
+        panel->StopRecording();  // nothing could be recorded; the user was told
+        return;
+    }
     m_recordingPanel = panel;
     m_recordPosition = static_cast<MacroPosition>(hookMode);
-    if (m_host.setInputHook)
-        m_host.setInputHook(hookMode, true);
-    LockSelection(true);
 }
 
 void MacroActions::StopRecording() {
@@ -343,22 +338,11 @@ void MacroActions::StopRecording() {
     m_recordingPanel = nullptr;
     if (m_host.setInputHook)
         m_host.setInputHook(static_cast<int>(m_recordPosition), false);
-    LockSelection(false);
     SaveMacro(panel);
 }
 
 void MacroActions::EndRecordingForLostDevice() {
     StopRecording();
-}
-
-void MacroActions::RecordKey(MacroPosition position, const MacroKeyInput& input) {
-    if (IsRecording())
-        m_recordingPanel->RecordKeyEvent(position, input);
-}
-
-void MacroActions::RecordMouse(MacroPosition position, const MacroMouseInput& input) {
-    if (IsRecording())
-        m_recordingPanel->RecordMouseEvent(position, input);
 }
 
 bool MacroActions::WriteKeysToDevice() {

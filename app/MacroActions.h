@@ -40,8 +40,9 @@ public:
         QWidget* window = nullptr;
         std::function<MainDevice*()> currentDevice;
         IDeviceNotices* notices = nullptr;
-        // Installs (on) or removes the input hook that feeds recording, in `hookMode`.
-        std::function<void(int hookMode, bool on)> setInputHook;
+        // Installs (on) or removes the input hook that feeds recording, in `hookMode`, and locks
+        // the device selection while it is on; 0 when it could not be installed.
+        std::function<int(int hookMode, bool on)> setInputHook;
     };
 
     explicit MacroActions(Host host);
@@ -60,9 +61,6 @@ public:
     void StartRecordingFromMain(int recordMode, int hookMode);
     void StopRecording();
     bool IsRecording() const;
-    // Input from the hook while recording.
-    void RecordKey(MacroPosition position, const MacroKeyInput& input);
-    void RecordMouse(MacroPosition position, const MacroMouseInput& input);
     // Ends a recording whose device went away: hooks removed, what was recorded saved.
     void EndRecordingForLostDevice();
     // Writes the macros the keys use and the key table, then saves the profile. False when
@@ -74,7 +72,6 @@ public:
 private:
     CNorvexKeyboardDevice* Keyboard() const;
     void SaveMacro(CMacroControlUI* panel);
-    void LockSelection(bool lock);
     // The device and the key panel follow a change of the library.
     void LibraryChanged();
     void Notice(const char* key);

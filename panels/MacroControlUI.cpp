@@ -558,18 +558,36 @@ void CMacroControlUI::AddRecorded(MacroPosition position, const Json::Value& rec
     ui::SetTimer(this, kScrollTimer, 50);
 }
 
-void CMacroControlUI::RecordKeyEvent(MacroPosition position, const MacroKeyInput& input) {
-    const bool press = input.message == 256 || input.message == 260;
+MacroPosition MacroPositionOf(HookPlace place) {
+    switch (place) {
+        case HookPlace::Before:
+            return MacroPosition::Before;
+        case HookPlace::After:
+            return MacroPosition::After;
+        case HookPlace::Replace:
+            return MacroPosition::Replace;
+        case HookPlace::Append:
+            break;
+    }
+    return MacroPosition::Append;
+}
+
+void CMacroControlUI::RecordKeyEvent(MacroPosition position, unsigned keyMessage,
+                                     const HookKeyRecord& key) {
+    if (!m_recording)
+        return;
+    const bool press = IsHookKeyPress(keyMessage);
+    const bool extended = key.Extended();
     if (press) {
-        if (m_keyHeld && m_heldScanCode == input.scanCode && m_heldExtended == input.extended)
+        if (m_keyHeld && m_heldScanCode == key.scanCode && m_heldExtended == extended)
             return;  // auto-repeat
         m_keyHeld = true;
-        m_heldScanCode = input.scanCode;
-        m_heldExtended = input.extended;
-    } else if (m_keyHeld && m_heldScanCode == input.scanCode && m_heldExtended == input.extended) {
+        m_heldScanCode = key.scanCode;
+        m_heldExtended = extended;
+    } else if (m_keyHeld && m_heldScanCode == key.scanCode && m_heldExtended == extended) {
         m_keyHeld = false;
     }
-    const int r = FindScanCodeRow(static_cast<uint16_t>(input.scanCode), input.extended);
+    const int r = FindScanCodeRow(static_cast<uint16_t>(key.scanCode), extended);
     if (r < 0)
         return;
     const KeyCodeRow& row = KeyCodeTableRow(r);
@@ -587,20 +605,24 @@ void CMacroControlUI::RecordKeyEvent(MacroPosition position, const MacroKeyInput
     AddRecorded(position, MakeMacroEvent(press, button, type, 0));
 }
 
-void CMacroControlUI::RecordMouseEvent(MacroPosition position, const MacroMouseInput& input) {
-    const MouseRow* row = MouseRowOf(input.message, input.extraButton);
+void CMacroControlUI::RecordMouseEvent(MacroPosition position, unsigned mouseMessage,
+                                       const HookMouseRecord& mouse) {
+    if (!m_recording)
+        return;
+    const MouseRow* row = MouseRowOf(mouseMessage, mouse.ExtraButton());
     if (row == nullptr)
         return;
-    if (input.message == m_lastMouseMessage)
+    if (mouseMessage == m_lastMouseMessage)
         return;
-    m_lastMouseMessage = input.message;
-    // The click that stops the recording is not part of the macro.
+    m_lastMouseMessage = mouseMessage;
+    // The click that stops the recording is not part of the macro. The point is mapped into
+    // the button's own coordinates by the same window mapping that made it, which also holds
+    // where the desktop does not tell the window's place on the screen.
     QWidget* stop = Find("macro_btn_stopredio");
-    if ((input.message == 0x201 || input.message == 0x202) && stop != nullptr &&
-        input.target != nullptr && (input.target == stop || stop->isAncestorOf(input.target)) &&
-        stop->rect().contains(input.target->mapTo(stop, input.pos)))
+    if ((mouseMessage == kHookLeftDown || mouseMessage == kHookLeftUp) && stop != nullptr &&
+        stop->isVisible() && stop->rect().contains(stop->mapFromGlobal(QPoint(mouse.x, mouse.y))))
         return;
-    const bool press = input.message == row->down;
+    const bool press = mouseMessage == row->down;
     AddRecorded(position, MakeMacroEvent(press, row->button, kMacroTypeMouseButton, 0));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/toolkit/ControlUI.h"
+#include "panels/DeviceHook.h"
 #include "profile/MacroLibrary.h"
 
 #include <QPointer>
@@ -18,22 +19,7 @@ class FileSteps;
 
 // Where recorded input goes: appended, before or after the selected row, or over it.
 enum class MacroPosition { Append = 4, Before = 8, After = 16, Replace = 32 };
-
-// A key event as the input hook reports it.
-struct MacroKeyInput {
-    unsigned message = 0;  // 256 / 260 press, anything else release
-    uint32_t scanCode = 0;
-    bool extended = false;
-};
-
-// A mouse button event as the input hook reports it, with the widget under the pointer and the
-// point in that widget's own coordinates (screen coordinates are not known everywhere).
-struct MacroMouseInput {
-    unsigned message = 0;  // 0x201 ... 0x208, 0x20B / 0x20C
-    int extraButton = 0;   // for 0x20B / 0x20C: 1 back, 2 forward
-    QPointer<QWidget> target;
-    QPoint pos;
-};
+MacroPosition MacroPositionOf(HookPlace place);
 
 // One action row of the macro editor ("macro_action"): caption, action label and the pause
 // field "macro_delay". Its user data is the event's JSON text. A double click or a context
@@ -95,8 +81,11 @@ public:
     void StopRecording();
     bool IsRecording() const { return m_recording; }
     bool IsConstantDelayChosen() const;
-    void RecordKeyEvent(MacroPosition position, const MacroKeyInput& input);
-    void RecordMouseEvent(MacroPosition position, const MacroMouseInput& input);
+    // Input from the hook while recording (ignored otherwise). A left button press or release
+    // on the Stop button, hit-tested in the button's own coordinates, is not recorded.
+    void RecordKeyEvent(MacroPosition position, unsigned keyMessage, const HookKeyRecord& key);
+    void RecordMouseEvent(MacroPosition position, unsigned mouseMessage,
+                          const HookMouseRecord& mouse);
     // message 0x201 ... 0x208, 0x20B / 0x20C (variant 0 forward, 1 back) or 0x200 (a move:
     // variant 0 left, 1 right, 2 up, 3 down). False when the list is full.
     bool InsertMouseAction(unsigned message, int variant);

@@ -506,6 +506,20 @@ void CNorvexKeyboardDevice::RepairMacroAssignments() {
     }
 }
 
+void CNorvexKeyboardDevice::OnMacroKeyEvent(HookPlace place, unsigned keyMessage,
+                                            HookKeyRecord key) {
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(m_macroPanel.data())) {
+        macros->RecordKeyEvent(MacroPositionOf(place), keyMessage, key);
+    }
+}
+
+void CNorvexKeyboardDevice::OnMacroMouseEvent(HookPlace place, unsigned mouseMessage,
+                                              HookMouseRecord mouse) {
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(m_macroPanel.data())) {
+        macros->RecordMouseEvent(MacroPositionOf(place), mouseMessage, mouse);
+    }
+}
+
 void CNorvexKeyboardDevice::SelectKey(int key) {
     CNorvexUSBDevice::SelectKey(key);
     if (m_keyPanel != nullptr) {

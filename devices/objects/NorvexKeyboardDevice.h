@@ -69,6 +69,9 @@ public:
     void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) override;
     void SelectKey(int key) override;
     int BuildDevicePage() override;
+    // Recording: the hook's events go to the macro panel.
+    void OnMacroKeyEvent(HookPlace place, unsigned keyMessage, HookKeyRecord key) override;
+    void OnMacroMouseEvent(HookPlace place, unsigned mouseMessage, HookMouseRecord mouse) override;
 
     // The keyboard's own operations.
     void ReadKeyTables();

@@ -16,7 +16,9 @@
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -122,7 +124,11 @@ protected:
         }
         return files;
     }
-    static MacroKeyInput Key(unsigned message, uint32_t scan) { return {message, scan, false}; }
+    // The key A of the real keyboard (Linux key code 30) as the window system reports it.
+    void PressA(QEvent::Type type, bool autoRepeat = false) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0, "a", autoRepeat);
+        QApplication::sendEvent(panel, &event);
+    }
 
     test::TempXdgDirs dirs;  // before the window: every test has its own files
     QString folder;
@@ -166,23 +172,21 @@ TEST_F(MacroPanelTest, RecordingAKeyGivesTwoRowsWithTheirPausesAndTheExactEvents
 
     ClickPanel("macro_btn_starredio");
     ASSERT_TRUE(window->Macros().IsRecording());
+    EXPECT_TRUE(CDeviceHook::KeyHookInstalled());
     EXPECT_FALSE(selector->isEnabled());
     EXPECT_FALSE(ui::IsVisible(ui::FindControl(panel, "macro_btn_starredio")));
-    MacroActions& macros = window->Macros();
-    macros.RecordKey(MacroPosition::Append, Key(256, 0x1E));  // A down
+    PressA(QEvent::KeyPress);
     now += 60;
-    macros.RecordKey(MacroPosition::Append, Key(256, 0x1E));  // auto-repeat
+    PressA(QEvent::KeyPress, true);  // held: auto-repeat
     now += 60;
-    macros.RecordKey(MacroPosition::Append, Key(256, 0x1E));
-    macros.RecordKey(MacroPosition::Append, Key(257, 0x1E));  // A up, 120 ms after the press
-    // The click on Stop, seen by the hook in the button's own coordinates.
+    PressA(QEvent::KeyPress, true);
+    PressA(QEvent::KeyRelease);  // 120 ms after the press
+    // The click on Stop ends the recording and is not recorded.
     QWidget* stop = ui::FindControl(panel, "macro_btn_stopredio");
-    ASSERT_TRUE(ui::IsVisible(stop));
-    macros.RecordMouse(MacroPosition::Append, {0x201, 0, stop, QPoint(3, 3)});
-    EXPECT_EQ(panel->ActionCount(), 2);
-    macros.RecordMouse(MacroPosition::Append, {0x202, 0, stop, QPoint(3, 3)});
-    ClickPanel("macro_btn_stopredio");
-    EXPECT_FALSE(macros.IsRecording());
+    ASSERT_TRUE(stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_FALSE(window->Macros().IsRecording());
+    EXPECT_FALSE(CDeviceHook::KeyHookInstalled());
     EXPECT_TRUE(selector->isEnabled());
 
     ASSERT_EQ(panel->ActionCount(), 2);
@@ -194,13 +198,16 @@ TEST_F(MacroPanelTest, RecordingAKeyGivesTwoRowsWithTheirPausesAndTheExactEvents
         {"Action":"down","Button":4,"Delay":"120","Type":10},
         {"Action":"up","Button":4,"Delay":"0","Type":10}])"));
 
-    // A click elsewhere while recording is a mouse action.
+    // A click elsewhere while recording is recorded as a press and a release.
     ClickPanel("macro_btn_starredio");
-    macros.RecordMouse(MacroPosition::Append,
-                       {0x201, 0, ui::FindControl(panel, "macro_action_list"), QPoint(3, 3)});
-    ClickPanel("macro_btn_stopredio");
-    ASSERT_EQ(panel->ActionCount(), 3);
-    EXPECT_EQ(LoadJsonFile(library.MacroFilePath(0))["Events"][2]["Type"].asInt(), 1);
+    QWidget* list = ui::FindControl(panel, "macro_name_list");
+    QTest::mouseClick(list, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::mouseClick(stop, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    ASSERT_EQ(panel->ActionCount(), 4);
+    const Json::Value events = LoadJsonFile(library.MacroFilePath(0))["Events"];
+    EXPECT_EQ(events[2]["Type"].asInt(), 1);
+    EXPECT_EQ(events[2]["Button"].asInt(), 2);
+    EXPECT_EQ(events[3]["Action"].asString(), "up");
 }
 
 TEST_F(MacroPanelTest, AnAssignedMacroIsWrittenToTheKeyboardsMacroMemoryAndKeyTable) {
@@ -208,9 +215,9 @@ TEST_F(MacroPanelTest, AnAssignedMacroIsWrittenToTheKeyboardsMacroMemoryAndKeyTa
     ASSERT_NE(panel, nullptr);
     ClickPanel("macro_btn_name_add");
     ClickPanel("macro_btn_starredio");
-    window->Macros().RecordKey(MacroPosition::Append, Key(256, 0x1E));
+    PressA(QEvent::KeyPress);
     now += 120;
-    window->Macros().RecordKey(MacroPosition::Append, Key(257, 0x1E));
+    PressA(QEvent::KeyRelease);
     ClickPanel("macro_btn_stopredio");
 
     CNorvexKeyboardDevice* keyboard = Keyboard();
