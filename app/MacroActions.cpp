@@ -8,12 +8,12 @@
 #include "app/toolkit/WindowUI.h"
 #include "devices/objects/DeviceNotices.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "panels/FileDialogs.h"
+#include "panels/MsgWnd.h"
 #include "profile/MacroDeletion.h"
 
 #include <QCursor>
-#include <QFileDialog>
 #include <QLoggingCategory>
-#include <QMessageBox>
 
 namespace ravo {
 
@@ -21,7 +21,6 @@ Q_LOGGING_CATEGORY(lcMacros, "ravo.macros", QtWarningMsg)
 
 namespace {
 
-constexpr char kMacroFilter[] = "Macro Files(*.mac)";
 constexpr char kActionMenu[] = "XML\\Menus\\macro_action_menu.xml";
 
 // Language keys of what the macro actions tell the user.
@@ -34,39 +33,35 @@ constexpr char kNoticeLibraryFull[] = "message_text_macro_library_full";
 constexpr char kNoticeImportRefused[] = "message_text_macro_import_refused";
 constexpr char kNoticeMacroFileFailed[] = "message_text_macro_file_failed";
 
-QString Text(const char* key) {
-    return CResourceManager::Instance().GetText(key).GetData();
-}
-
-class QtMacroDialogs : public MacroDialogs {
+// The program's message window and file dialogs.
+class WindowMacroDialogs : public MacroDialogs {
 public:
-    explicit QtMacroDialogs(QWidget* window) : m_window(window) {}
+    WindowMacroDialogs(QWidget* window, std::function<int()> dpi)
+        : m_window(window), m_dpi(std::move(dpi)) {}
     bool Prompt(const QString& key, bool withCancel) override {
-        const QString text = CResourceManager::Instance().GetText(key).GetData();
-        return Ask(text, withCancel);
+        return ShowPrompt(m_window, "", key, Dpi(), true, withCancel ? 1 : 0) == 1;
     }
-    void ShowText(const QString& text) override { Ask(text, false); }
+    void ShowText(const QString& text) override { ShowPrompt(m_window, "", text, Dpi(), false, 0); }
     QString OpenMacroFile() override {
-        return QFileDialog::getOpenFileName(m_window, QString(), QString(), kMacroFilter);
+        QString path;
+        return FileDialogs().OpenFileDialog(m_window, FileKind::Macro, &path) ? path : QString();
     }
     QString SaveMacroFile() override {
-        return QFileDialog::getSaveFileName(m_window, QString(), QString(), kMacroFilter);
-    }
-    bool Ask(const QString& text, bool withCancel) {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text,
-                        withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                        m_window);
-        return box.exec() == QMessageBox::Ok;
+        QString path;
+        return FileDialogs().SaveFileDialog(m_window, FileKind::Macro, &path) ? path : QString();
     }
 
 private:
+    int Dpi() const { return m_dpi ? m_dpi() : 96; }
     QWidget* m_window;
+    std::function<int()> m_dpi;
 };
 
 }  // namespace
 
 MacroActions::MacroActions(Host host)
-    : m_host(std::move(host)), m_dialogs(std::make_unique<QtMacroDialogs>(m_host.window)) {}
+    : m_host(std::move(host)),
+      m_dialogs(std::make_unique<WindowMacroDialogs>(m_host.window, m_host.dpi)) {}
 
 MacroActions::~MacroActions() = default;
 
@@ -353,8 +348,7 @@ bool MacroActions::WriteKeysToDevice() {
     if (r == -1) {
         m_dialogs->Prompt(kPromptNoMacroMemory, false);
     } else if (r != 0) {
-        const QString text = Text(kPromptMacrosTooLarge);
-        m_dialogs->ShowText(QString(text).replace("%d", QString::number(r)));
+        m_dialogs->ShowText(FormatPromptText(nullptr, kPromptMacrosTooLarge, r).GetData());
         return false;
     }
     const bool written = keyboard->WriteCurrentKeyTable(0) == 1;

@@ -43,6 +43,8 @@ public:
         // Installs (on) or removes the input hook that feeds recording, in `hookMode`, and locks
         // the device selection while it is on; 0 when it could not be installed.
         std::function<int(int hookMode, bool on)> setInputHook;
+        // The DPI prompts are shown at.
+        std::function<int()> dpi;
     };
 
     explicit MacroActions(Host host);

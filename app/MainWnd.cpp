@@ -155,9 +155,10 @@ void CMainWnd::BindRoutes() {
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
     });
-    m_macros = std::make_unique<MacroActions>(MacroActions::Host{
-        this, [this] { return CurrentDevice(); }, this,
-        [this](int mode, bool on) { return SetInputHook(mode, on, true, true); }});
+    m_macros = std::make_unique<MacroActions>(
+        MacroActions::Host{this, [this] { return CurrentDevice(); }, this,
+                           [this](int mode, bool on) { return SetInputHook(mode, on, true, true); },
+                           [this] { return Dpi(); }});
     m_macros->Bind(m_router);
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
