@@ -152,6 +152,10 @@ void CMainWnd::BindRoutes() {
     m_router.Bind(A::RemoveInputHook,
                   [this](const RoutedNotify&) { HandleCustomMessage(kUmInputHook, 0, 0); });
     m_router.Bind(A::FunctionPage, [this](const RoutedNotify& n) {
+        // The tab option that loses its selection reports as well; only the chosen one switches.
+        auto* option = qobject_cast<QWidget*>(n.control);
+        if (option != nullptr && !ui::IsSelected(option))
+            return;
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
     });

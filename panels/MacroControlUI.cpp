@@ -2,7 +2,6 @@
 
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ControlTimers.h"
-#include "app/toolkit/LayoutLoader.h"
 #include "app/toolkit/ResourceManager.h"
 #include "devices/keyboard/KeyCodeTable.h"
 #include "profile/JsonFiles.h"
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -128,23 +126,21 @@ CMacroControlUI::CMacroControlUI(QWidget* parent) : CControlT<QWidget>(parent) {
             timer->start();
         return timer->elapsed();
     };
-    EnsureContent();
 }
 
 void CMacroControlUI::EnsureContent() {
-    if (m_contentBuilt)
+    // The layout builds the children after the panel; they are set up on first use.
+    if (m_contentBuilt || Find("macro_name_list") == nullptr)
         return;
-    QString error;
-    QWidget* content = CLayoutLoader::Load(kLayout, this, {}, &error);
-    if (content == nullptr)
-        return;  // without the skin the panel stays empty; every operation tolerates that
     m_contentBuilt = true;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
     SetEditingEnabled(false);
     ui::SetVisible(Find("macro_btn_stopredio"), false);
     ui::SetText(Find("macro_fixed_time_edit"), QString::number(m_constantDelay));
+    for (const char* name : {"macro_fixed_time_edit", "mouse_x_left_edit", "mouse_x_right_edit",
+                             "mouse_y_up_edit", "mouse_y_down_edit"}) {
+        ui::SetNumberOnly(Find(name), true);
+        ui::SetMaxChar(Find(name), 6);
+    }
 }
 
 QWidget* CMacroControlUI::Find(const char* name) const {
@@ -189,6 +185,7 @@ void CMacroControlUI::SetMacroFolder(const QString& folder) {
 }
 
 void CMacroControlUI::LoadMacroList() {
+    EnsureContent();
     if (m_folder.isEmpty())
         return;
     auto* list = qobject_cast<QListWidget*>(Find("macro_name_list"));

@@ -48,7 +48,6 @@ private:
 class CMacroControlUI : public CControlT<QWidget> {
 public:
     static constexpr const char* kClassName = "MacroControl";
-    static constexpr const char* kLayout = "XML\\CustomControlXML\\MacroControl.xml";
     static constexpr int kScrollTimer = 4101;
     static constexpr uint32_t kDefaultConstantDelay = 50;
 

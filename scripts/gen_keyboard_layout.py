@@ -49,6 +49,8 @@ PANEL_W = int(BOARD_UNITS_W * UNIT + 2 * BOARD_MARGIN)
 PANEL_H = int(BOARD_UNITS_H * UNIT + 2 * BOARD_MARGIN)
 PAGE_W = PANEL_W + 2 * PANEL_X
 PAGE_H = 720
+TABS_Y = PANEL_Y + PANEL_H + 12
+PROFILE_W = 300
 
 
 def rect(x, y, w, h):
@@ -135,18 +137,64 @@ def system_page():
     ])
 
 
-def function_tabs():
+# The function tab options, page 1 .. 8 of the device's function pages; the keyboard page
+# offers the first four (the profile panel hides the others by device kind).
+FUNCTION_TABS = [
+    ("deng_Op_tab", "%[function_tab_light]", True),
+    ("key_Op_tab", "%[function_tab_keys]", True),
+    ("macro_Op_tab", "%[function_tab_macros]", True),
+    ("system_Op_tab", "%[function_tab_system]", True),
+    ("cursor_Op_tab", "%[function_tab_cursor]", False),
+    ("6533_voice_Op_tab", "%[function_tab_voice]", False),
+    ("magic_Op_tab", "%[function_tab_magic]", False),
+    ("Virtual7.1_Op_tab", "%[function_tab_virtual]", False),
+]
+TAB_W, TAB_H = 132, 34
+TAB_STYLE = (
+    "QRadioButton { color: #8b90a0; font-size: 14px; padding-left: 14px; border: none; "
+    "border-bottom: 2px solid transparent; }\n"
+    "QRadioButton::indicator { width: 0px; height: 0px; }\n"
+    "QRadioButton:hover { color: #e6e8ef; }\n"
+    "QRadioButton:checked { color: #ffffff; font-weight: bold; border-bottom: 2px solid #35e08a; }")
+
+
+def tab_strip(y, width):
+    children = [rect(PANEL_X, y, width, TAB_H), prop("styleSheet", TAB_STYLE)]
+    x = 0
+    for name, text, shown in FUNCTION_TABS:
+        tab = [rect(x if shown else 0, 0, TAB_W, TAB_H), prop("text", text)]
+        if name == "deng_Op_tab":
+            tab.append(typed_prop("checked", "bool", "true"))
+        if not shown:
+            tab.append(typed_prop("visible", "bool", "false"))
+        children.append(widget("QRadioButton", name, tab))
+        if shown:
+            x += TAB_W
+    return widget("QWidget", "device_function_tab_layout", children)
+
+
+# Each feature panel is its own control built from its own layout file (the class names the
+# sub-layout, see the control factory); a panel whose file is not there yet is left out.
+def hosted_panel(layout_class, name, width, height):
+    return widget(layout_class, name, [rect(0, 0, width, height)])
+
+
+def function_tabs(y):
     width = PAGE_W - 2 * PANEL_X
+    height = PAGE_H - y - 16
     key_tabs = widget("QStackedWidget", "device_key_function_switch", [
-        rect(0, 0, width, 300),
-        page("device_light_page", []),
-        page("device_keyset_page", []),
+        rect(0, 0, width, height),
+        page("device_light_page", [hosted_panel("LightSetControlUI", "LightControlItem",
+                                                width, height)]),
+        page("device_keyset_page", [hosted_panel("KeySetControlUI", "KeySetControlItem",
+                                                 width, height)]),
         page("device_extra_page", []),
     ])
     return widget("QStackedWidget", "device_function_switch", [
-        rect(PANEL_X, PANEL_Y + PANEL_H + 16, width, PAGE_H - PANEL_H - PANEL_Y - 32),
+        rect(PANEL_X, y, width, height),
         page("device_function_page_keys", [key_tabs]),
-        page("device_macro_page", [widget("MacroControl", "MacroControlItem", [rect(0, 0, width, 340)])]),
+        page("device_macro_page", [hosted_panel("MacroSetControlUI", "MacroControlItem",
+                                                width, height)]),
         page("device_cursor_page", []),
         system_page(),
     ])
@@ -163,7 +211,10 @@ def main():
         rect(0, 0, PAGE_W, PAGE_H),
         prop("bkcolor", "#FF1C1D23", stdset=False),
         panel,
-        function_tabs(),
+        tab_strip(TABS_Y, PANEL_W - PROFILE_W - 8),
+        widget("DeviceProfileUI", "DeviceProfileItem",
+               [rect(PANEL_X + PANEL_W - PROFILE_W, TABS_Y, PROFILE_W, TAB_H)]),
+        function_tabs(TABS_Y + TAB_H + 10),
         label("text_test", "", 0, 0, 10, 10, visible=False),
     ])
     ui = ET.Element("ui", version="4.0")
