@@ -4,6 +4,7 @@
 #include "app/MpDevicePowerUI.h"
 #include "app/toolkit/ControlFactory.h"
 #include "panels/KeyMapControls.h"
+#include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
 
 namespace ravo {
@@ -31,6 +32,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     RegisterKeyMapControls(factory);
     Register<CDeviceOptionUI>(factory, "CDeviceOptionUI", "DeviceOption");
     Register<CMpDevicePowerUI>(factory, "CMpDevicePowerUI", "MpDevicePower");
+    Register<CKeySetControlUI>(factory, "CKeySetControlUI", "KeySetControl");
     Register<CMacroControlUI>(factory, "CMacroControlUI", CMacroControlUI::kClassName);
 }
 

@@ -1,6 +1,7 @@
 #include "app/MacroActions.h"
 
 #include "app/MainDevice.h"
+#include "app/MainWnd.h"
 #include "app/NotifyRouter.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/MenuUI.h"
@@ -9,6 +10,7 @@
 #include "devices/objects/DeviceNotices.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
 #include "panels/FileDialogs.h"
+#include "panels/KeySetControlUI.h"
 #include "panels/MsgWnd.h"
 #include "profile/MacroDeletion.h"
 
@@ -164,19 +166,14 @@ void MacroActions::Bind(NotifyRouter& router) {
     });
 }
 
-void MacroActions::LibraryChanged() {
+CKeySetControlUI* MacroActions::KeyPanel() const {
     CNorvexKeyboardDevice* keyboard = Keyboard();
-    if (keyboard == nullptr)
-        return;
-    keyboard->ReloadNameLists();
-    // The key panel's macro choice lists the library in its order.
-    if (QWidget* choice = ui::FindControl(keyboard, "keyset_macro_combo")) {
-        const int selected = ui::GetCurSel(choice);
-        ui::RemoveAll(choice);
-        for (const QString& name : keyboard->MacroNames())
-            ui::AddItem(choice, name);
-        ui::SelectItem(choice, selected < ui::GetCount(choice) ? selected : -1, false);
-    }
+    return keyboard ? KeyPanelOf(keyboard) : nullptr;
+}
+
+void MacroActions::LibraryChanged() {
+    if (CNorvexKeyboardDevice* keyboard = Keyboard())
+        keyboard->ReloadNameLists();
 }
 
 void MacroActions::SaveMacro(CMacroControlUI* panel) {
@@ -204,6 +201,8 @@ void MacroActions::NewMacro() {
         }
         return;
     }
+    if (CKeySetControlUI* keys = KeyPanel())
+        keys->AddMacroName(name);
     LibraryChanged();
 }
 
@@ -223,6 +222,8 @@ void MacroActions::RenameMacro() {
         m_dialogs->Prompt(kPromptNameTaken, false);
         return;
     }
+    if (CKeySetControlUI* keys = KeyPanel())
+        keys->RenameMacroName(index, name);
     LibraryChanged();
     if (CNorvexKeyboardDevice* keyboard = Keyboard())
         keyboard->RefreshKeyTexts();
@@ -266,6 +267,8 @@ void MacroActions::DeleteMacro() {
     if (changed)
         keyboard->SetAssignments(list);
     panel->RemoveDeletedEntry(m);
+    if (CKeySetControlUI* keys = KeyPanel())
+        keys->RemoveMacroName(m);
     LibraryChanged();
     if (changed) {
         keyboard->RefreshKeyTexts();
@@ -291,6 +294,8 @@ void MacroActions::ImportMacro() {
         Notice(error.isEmpty() ? kNoticeLibraryFull : kNoticeImportRefused);
         return;
     }
+    if (CKeySetControlUI* keys = KeyPanel())
+        keys->AddMacroName(name);
     LibraryChanged();
 }
 

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace ravo {
 
+class CKeySetControlUI;
 class CNorvexKeyboardDevice;
 class FileSteps;
 class IDeviceNotices;
@@ -73,8 +74,9 @@ public:
 
 private:
     CNorvexKeyboardDevice* Keyboard() const;
+    CKeySetControlUI* KeyPanel() const;
     void SaveMacro(CMacroControlUI* panel);
-    // The device and the key panel follow a change of the library.
+    // The device's name lists follow a change of the library.
     void LibraryChanged();
     void Notice(const char* key);
 

@@ -7,6 +7,7 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/HandImgButtonUI.h"
 #include "panels/HandImgSelectButtonUI.h"
+#include "panels/KeySetControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
 
@@ -48,7 +49,7 @@ const ClassRow kClasses[] = {
     {"LightControl", nullptr},
     {"MagicControl", nullptr},
     {"Voice6533Control", nullptr},
-    {"KeySetControl", nullptr},
+    {"KeySetControl", &Make<CKeySetControlUI>},
     {"ShootControl", nullptr},
 };
 

@@ -164,6 +164,7 @@ void CMainWnd::BindRoutes() {
                            [this](int mode, bool on) { return SetInputHook(mode, on, true, true); },
                            [this] { return Dpi(); }});
     m_macros->Bind(m_router);
+    BindKeyRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
         const char* panel = n.number == 0 ? "keyboard" : "mouse";

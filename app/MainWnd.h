@@ -27,8 +27,12 @@ class QTimer;
 
 namespace ravo {
 
+class CKeySetControlUI;
 class CMessageBus;
 class MacroActions;
+
+// The key assignment panel of a device page, or null.
+CKeySetControlUI* KeyPanelOf(QWidget* page);
 class CSleepWatcher;
 
 // The program's one top-level window, built from "XML_MAIN". Notifications of its controls are
@@ -128,6 +132,11 @@ private:
     void SetKeyCaptureHook(bool on);
 
     void BindRoutes();
+    void BindKeyRoutes();
+    // The key actions (MainWndKeys.cpp).
+    void ApplyKeyEdit();
+    void WriteKeysToDevice();
+    void ClickKeyOnMap(int key);
     void OnWindowInit();
     void StartWatcher();
     void OpenTrayMenu();

@@ -3,6 +3,7 @@
 #include "app/HookRouting.h"
 #include "app/MainWnd.h"
 #include "devices/objects/NorvexUSBDevice.h"
+#include "panels/KeySetControlUI.h"
 
 #include <QLoggingCategory>
 
@@ -51,9 +52,11 @@ void CMainWnd::OnHookKeyMessage(const QString& message, unsigned keyMessage, Hoo
     if (!page)
         return;
     const HookRoute route = RouteOfHookMessage(message);
-    if (route.receiver == HookReceiver::KeyCapture)
-        page->OnCapturedKey(keyMessage, key);
-    else if (route.receiver == HookReceiver::MacroKey)
+    if (route.receiver == HookReceiver::KeyCapture) {
+        CKeySetControlUI* panel = KeyPanelOf(page);
+        if (panel && panel->CaptureKey(keyMessage, key))
+            ApplyKeyEdit();
+    } else if (route.receiver == HookReceiver::MacroKey)
         page->OnMacroKeyEvent(route.place, keyMessage, key);
 }
 

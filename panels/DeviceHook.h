@@ -98,8 +98,9 @@ bool TranslateMouseEvent(const QMouseEvent& event, unsigned& mouseMessage, HookM
 // Use: the main window owns the one CDeviceHook and is its IHookWindow. Key capture installs it
 // in mode 1 while "keyset_keyboard_text_edit" has the focus; macro recording calls
 // CMainWnd::SetInputHook(mode 4/8/16/32, on, true, true). The main window routes each message by
-// name (app/HookRouting.h) to the current device page: CNorvexUSBDevice::OnCapturedKey,
-// OnMacroKeyEvent(place, keyMessage, key) and OnMacroMouseEvent(place, mouseMessage, mouse).
+// name (app/HookRouting.h) on the current device page: key capture to the page's
+// CKeySetControlUI, recording to CNorvexUSBDevice::OnMacroKeyEvent(place, keyMessage, key) and
+// OnMacroMouseEvent(place, mouseMessage, mouse).
 //
 // The input hook: while installed, an application-wide event filter turns the key events of
 // this program's windows into the key message of the current mode, sent synchronously to the

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace ravo {
 
@@ -27,8 +28,19 @@ public:
     void Clear();
 
     // `keyCount` comes from the keyboard: entries that do not lie wholly inside the image
-    // are never looked at.
-    void Build(const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount);
+    // are never looked at. The table holds what each key does now, so a key that was given
+    // another function is found by `assigned` (its current code, by key number) among the
+    // entries no key claimed by its factory code.
+    void Build(const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount,
+               const std::vector<KeyCodeBytes>& assigned = {});
+
+    // Takes `positions` (by key number, 255 for none) when the table agrees with them: every
+    // listed key's entry lies within `keyCount` and holds what the key does now (`assigned`, or
+    // its factory code). False, and nothing changes, otherwise.
+    bool Adopt(const std::array<uint8_t, kKeyboardKeyNumbers>& positions,
+               const KeyTableImage& keyTable, const KeyTableImage& ledMap, int keyCount,
+               const std::vector<KeyCodeBytes>& assigned = {});
+    const std::array<uint8_t, kKeyboardKeyNumbers>& Positions() const { return m_position; }
 
     uint8_t Position(int key) const;
     uint8_t Led(int key) const;

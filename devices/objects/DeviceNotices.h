@@ -19,5 +19,7 @@ inline constexpr char kNoticeDeviceWriteFailed[] = "message_text_device_write_fa
 inline constexpr char kNoticeProfileSaveFailed[] = "message_text_profile_save_failed";
 inline constexpr char kNoticeKeyCaptureFailed[] = "message_text_key_capture_failed";
 inline constexpr char kNoticeKeyWriteFailed[] = "message_text_key_write_failed";
+// A format text: %1 is how many macro events do not fit.
+inline constexpr char kNoticeMacrosTooLarge[] = "message_text_macros_too_large";
 
 }  // namespace ravo

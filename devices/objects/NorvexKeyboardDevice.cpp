@@ -6,6 +6,7 @@
 #include "device/protocol/KeyboardCommands.h"
 #include "device/protocol/KeyboardSequences.h"
 #include "devices/keyboard/KeyCodeTable.h"
+#include "devices/keyboard/KeyPositionStore.h"
 #include "devices/keyboard/KeyTableComposer.h"
 #include "devices/keyboard/KeyboardFrame.h"
 #include "devices/keyboard/KeyboardSyncCode.h"
@@ -15,12 +16,14 @@
 #include "devices/objects/KeyboardLighting.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/KeySetControlUI.h"
 #include "panels/MacroControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
 #include "threads/ObjectThread.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThread>
@@ -125,6 +128,14 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     if (m_lightPanel != nullptr) {
         ReloadNameLists();
     }
+    if (auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data())) {
+        keys->FindControls();
+        keys->SetLayoutStyle(CKeySetControlUI::kKeyboardStyle);
+        if (m_lightPanel == nullptr) {
+            ReloadNameLists();
+        }
+        keys->SetMacroNames(m_macroNames);
+    }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, false);
     }
@@ -153,9 +164,27 @@ void CNorvexKeyboardDevice::ReadKeyTables() {
 }
 
 void CNorvexKeyboardDevice::BuildKeyMaps() {
-    m_keyMap.Build(m_keyTableImage, m_ledMapImage, m_deviceInfo[keyboard::kDeviceInfoKeyCount]);
+    std::vector<KeyCodeBytes> assigned;
+    assigned.reserve(m_assignments.size());
+    for (const KeyListEntry& e : m_assignments) {
+        assigned.push_back(ToBytes(e.current.code));
+    }
+    const QString store = QString(UserFolder().GetData()) + kKeyPositionsFile;
+    BuildKeyMapWithStore(m_keyMap, m_keyTableImage, m_ledMapImage,
+                         m_deviceInfo[keyboard::kDeviceInfoKeyCount], assigned, store);
+    // The first map found with the profile's keys is the one to keep to.
+    if (!m_assignments.empty() && !QFileInfo::exists(store)) {
+        RememberKeyPositions();
+    }
     m_keyPositionMap = m_keyMap.PositionMap();
     m_ledMap = m_keyMap.LedMap();
+}
+
+void CNorvexKeyboardDevice::RememberKeyPositions() {
+    QString error;
+    if (!SaveKeyPositions(m_keyMap, QString(UserFolder().GetData()) + kKeyPositionsFile, &error)) {
+        qCWarning(lcDevices) << "key positions not kept:" << error;
+    }
 }
 
 int CNorvexKeyboardDevice::ReadLightRecord() {
@@ -313,8 +342,11 @@ int CNorvexKeyboardDevice::ReloadProfile() {
     SetProfilePaths();
     m_profile.LoadSection(m_profile.GetProfilePath());
     m_assignments = m_profile.GetKeyList();
+    // Keys the profile remaps are found in the key table by what they do now.
+    BuildKeyMaps();
     ApplyProfile();
     m_system = m_profile.GetSystemStages();
+    RefreshKeyTexts();
     return 1;
 }
 
@@ -329,6 +361,7 @@ void CNorvexKeyboardDevice::RestoreDefaultProfile() {
     m_system = m_profile.GetSystemStages();
     SaveProfile();
     RefreshPage();
+    RefreshKeyTexts();
 }
 
 int CNorvexKeyboardDevice::ApplyProfile() {
@@ -448,6 +481,7 @@ int CNorvexKeyboardDevice::WriteKeyTable(int profileNumber, std::vector<KeyListE
         ReportFailure(kNoticeDeviceWriteFailed, QString("key table not written: %1").arg(r));
         return r;
     }
+    RememberKeyPositions();
     return 1;
 }
 
@@ -522,9 +556,17 @@ void CNorvexKeyboardDevice::OnMacroMouseEvent(HookPlace place, unsigned mouseMes
 
 void CNorvexKeyboardDevice::SelectKey(int key) {
     CNorvexUSBDevice::SelectKey(key);
+    auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data());
+    if (keys != nullptr && key >= 0 && static_cast<size_t>(key) < m_assignments.size()) {
+        keys->ShowEntry(m_assignments[static_cast<size_t>(key)]);
+    }
     if (m_keyPanel != nullptr) {
         ui::SetVisible(m_keyPanel, true);
     }
+}
+
+CKeySetControlUI* CNorvexKeyboardDevice::KeyPanel() const {
+    return dynamic_cast<CKeySetControlUI*>(m_keyPanel.data());
 }
 
 void CNorvexKeyboardDevice::SetKeyAssignment(uint32_t word0, uint32_t word1, uint32_t word2) {

@@ -16,6 +16,7 @@
 
 namespace ravo {
 
+class CKeySetControlUI;
 class KeyboardLighting;
 
 // The device object of the 87-key RGB keyboard: its key table and LED map, the mapping of the
@@ -76,6 +77,8 @@ public:
     // The keyboard's own operations.
     void ReadKeyTables();
     void BuildKeyMaps();
+    // Keeps the key map beside the profiles, for the next start to find remapped keys by.
+    void RememberKeyPositions();
     int ReadLightRecord();
     // A code from a listener thread (any thread): on-board profile switches.
     void HandleSyncCode(uint32_t code);
@@ -86,6 +89,14 @@ public:
     void SetAssignments(const std::vector<KeyListEntry>& list);
     void SetSecondAssignments(const std::vector<KeyListEntry>& list);
     std::vector<KeyListEntry> GetAssignments() const { return m_assignments; }
+    // The page's key assignment panel, or null.
+    CKeySetControlUI* KeyPanel() const;
+    // Takes the settings controls' states as the system settings, stores them in the profile,
+    // saves it and writes the light record. 1 when all of it succeeded, else the failed step's
+    // result (0 for the save); failures reach the user.
+    int ApplySystemOptions();
+    // Repeat rate and delay back to the shipped profile's values, then ApplySystemOptions.
+    int ResetKeyRepeat();
 
     // Settings controls of the page.
     void SetPollingRateOption(int n);

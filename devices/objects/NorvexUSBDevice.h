@@ -94,12 +94,7 @@ public:
     virtual void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2);
     virtual AudioLightWords ReadAudioLightSettings(int reserved);
     virtual void SelectKey(int key) { m_selectedKey = key; }
-    // Hook messages routed to this page (UI thread): a key pressed or released in the key
-    // panel's capture field, and the key and mouse events of macro recording.
-    virtual void OnCapturedKey(unsigned keyMessage, HookKeyRecord key) {
-        (void)keyMessage;
-        (void)key;
-    }
+    // Hook messages of macro recording routed to this page (UI thread).
     virtual void OnMacroKeyEvent(HookPlace place, unsigned keyMessage, HookKeyRecord key) {
         (void)place;
         (void)keyMessage;

@@ -17,6 +17,7 @@
 #include "virtualbus/VirtualKeyboard.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -131,6 +132,15 @@ protected:
     }
 
     test::TempXdgDirs dirs;  // before the window: every test has its own files
+    // The texts of the key panel's macro choice.
+    QStringList KeyPanelMacros() const {
+        auto* combo = qobject_cast<QComboBox*>(ui::FindControl(Keyboard(), "keyset_macro_combo"));
+        QStringList names;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            names.push_back(combo->itemText(i));
+        return names;
+    }
+
     QString folder;
     ScriptedDialogs* dialogs = nullptr;
     std::shared_ptr<virt::VirtualKeyboardMemory> memory;
@@ -144,7 +154,9 @@ TEST_F(MacroPanelTest, ANewMacroTakesTheFirstFreeNameInTheFileAndTheDevicesList)
     Start({"macro_1", "MACRO_3"});
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(NameList()->count(), 2);
+    EXPECT_EQ(KeyPanelMacros(), (QStringList{"macro_1", "MACRO_3"}));
     ClickPanel("macro_btn_name_add");
+    EXPECT_EQ(KeyPanelMacros(), (QStringList{"macro_1", "MACRO_3", "macro_2"}));
     EXPECT_EQ(LoadMacroNames(folder), (QStringList{"macro_1", "MACRO_3", "macro_2"}));
     EXPECT_EQ(NameList()->count(), 3);
     EXPECT_EQ(panel->SelectedMacroIndex(), 2);
@@ -160,6 +172,7 @@ TEST_F(MacroPanelTest, ANewMacroTakesTheFirstFreeNameInTheFileAndTheDevicesList)
     ClickPanel("macro_btn_name_edit");
     EXPECT_EQ(LoadMacroNames(folder)[2], "Jump");
     EXPECT_EQ(Keyboard()->MacroNames()[2], "Jump");
+    EXPECT_EQ(KeyPanelMacros(), (QStringList{"macro_1", "MACRO_3", "Jump"}));
 }
 
 TEST_F(MacroPanelTest, RecordingAKeyGivesTwoRowsWithTheirPausesAndTheExactEvents) {
@@ -346,6 +359,7 @@ TEST_F(MacroPanelTest, DeletingAMacroInUseRepairsTheProfilesOrLeavesEveryFile) {
     EXPECT_EQ(LoadJsonFile(folder + "other.Json")["Device"][0]["KeyList"][10]["Assignment"].asInt(),
               0x700200);
     EXPECT_EQ(Keyboard()->MacroNames(), (std::vector<QString>{"m0", "m1", "m3"}));
+    EXPECT_EQ(KeyPanelMacros(), (QStringList{"m0", "m1", "m3"}));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"
 
+#include "profile/JsonFiles.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -287,6 +290,63 @@ TEST_F(KeyboardCliTest, KeyboardFailuresGiveAClearMessage) {
         EXPECT_EQ(o.code, kExitDeviceError) << c.name;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.name << ": " << o.err;
     }
+}
+
+// keys set and reset change the key table and the desktop program's profile alike.
+TEST_F(KeyboardCliTest, KeysSetAndResetWriteTheTableAndTheProfile) {
+    Plug();
+    const int capsPosition = firmware->Memory().Snapshot().PositionOfCode(0x20, 0x00, 0x39);
+    ASSERT_GE(capsPosition, 0);
+    auto tableAt = [&](int position) {
+        const auto s = firmware->Memory().Snapshot();
+        const size_t p = static_cast<size_t>(position) * 3;
+        return (uint32_t{s.keyTable[p]} << 16) | (uint32_t{s.keyTable[p + 1]} << 8) |
+               s.keyTable[p + 2];
+    };
+    struct Case {
+        Args args;
+        uint32_t caps;  // Caps Lock's code afterwards
+    };
+    const Case cases[] = {
+        {{"set", "CapsLock", "ctrl"}, 0x200100},
+        // Found again although it no longer sends Caps Lock.
+        {{"set", "capslock", "Ctrl+Shift+A"}, 0x200304},
+        {{"set", "CapsLock", "volumeup"}, 0x30E900},
+        {{"set", "CapsLock", "default"}, 0x200039},
+        {{"set", "CapsLock", "disabled"}, 0x200000},
+        {{"reset"}, 0x200039},
+    };
+    for (const Case& c : cases) {
+        const Output o = Run(&RunKeys, c.args);
+        ASSERT_EQ(o.code, kExitOk) << c.args[0] << ": " << o.err;
+        EXPECT_EQ(tableAt(capsPosition), c.caps) << c.args.back();
+    }
+    EXPECT_EQ(firmware->Memory().Snapshot().PositionOfCode(0x20, 0x00, 0x39), capsPosition);
+
+    Run(&RunKeys, {"set", "CapsLock", "ctrl"});
+    QFile list(DeviceUserFolder("keyboard") + "ProfileList.ini");
+    EXPECT_TRUE(list.exists());
+    bool found = false;
+    for (const QString& name : QDir(DeviceUserFolder("keyboard")).entryList({"*.Json"})) {
+        const Json::Value doc = LoadJsonFile(DeviceUserFolder("keyboard") + name);
+        found |= doc["Device"][0]["KeyList"][63]["Assignment"].asUInt() == 0x200100u;
+    }
+    EXPECT_TRUE(found) << "the profile holds the assignment";
+}
+
+TEST_F(KeyboardCliTest, KeysSetRefusesWhatItCannotWrite) {
+    Plug();
+    for (const Args& args :
+         {Args{"set", "NoSuchKey", "a"}, Args{"set", "A", "nonsense"}, Args{"set", "A", "macro:1"},
+          Args{"set", "A"}, Args{"reset", "extra"}}) {
+        const Output o = Run(&RunKeys, args);
+        EXPECT_EQ(o.code, kExitUsage) << args.back();
+        EXPECT_FALSE(o.err.empty());
+    }
+    firmware->FailChunk(0x09, 0, 0xFE);
+    const Output o = Run(&RunKeys, {"set", "A", "b"});
+    EXPECT_EQ(o.code, kExitDeviceError);
+    EXPECT_NE(o.err.find("writing the key table"), std::string::npos) << o.err;
 }
 
 TEST_F(KeyboardCliTest, OutOfRangeKeyCountIsReportedNotFollowed) {

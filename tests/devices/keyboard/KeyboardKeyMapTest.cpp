@@ -97,6 +97,85 @@ TEST(KeyboardKeyMap, KeyMissingFromTheTableHasNeitherPositionNorLed) {
     EXPECT_EQ(map.Led(-3), kNoKeyMapEntry);
 }
 
+// The table read back holds what keys do now: a remapped key is found by its assignment, so
+// it keeps its position and its light after the program starts again.
+TEST(KeyboardKeyMap, RemappedKeysAreFoundByWhatTheyDoNow) {
+    KeyTableImage leds{};
+    for (size_t i = 0; i < leds.size(); ++i)
+        leds[i] = static_cast<uint8_t>(i + 10);
+    KeyTableImage table = TableOf({0, 63, 64, 105});
+    // Key 64 (A) now sends play/pause, key 63 (Caps Lock) sends Esc, the code of key 0.
+    table[6] = 0x30;
+    table[7] = 0xCD;
+    table[8] = 0x00;
+    table[3] = 0x20;
+    table[4] = 0x00;
+    table[5] = 0x29;
+    std::vector<KeyCodeBytes> assigned(kKeyboardKeyNumbers);
+    for (int key = 0; key < kKeyboardKeyNumbers; ++key)
+        assigned[static_cast<size_t>(key)] = KeyboardDefaultCode(key);
+    assigned[64] = {0x30, 0xCD, 0x00};
+    assigned[63] = {0x20, 0x00, 0x29};
+
+    KeyboardKeyMap without;
+    without.Build(table, leds, 4);
+    EXPECT_FALSE(without.HasPosition(64));
+
+    KeyboardKeyMap map;
+    map.Build(table, leds, 4, assigned);
+    EXPECT_EQ(map.Position(0), 0);
+    EXPECT_EQ(map.Position(64), 2);
+    EXPECT_EQ(map.Led(64), 12);
+    EXPECT_EQ(map.Position(105), 3);
+    // Esc's code is Esc's entry first; Caps Lock takes the one left with that code.
+    EXPECT_EQ(map.Position(63), 1);
+}
+
+// Caps Lock given left Ctrl's code cannot be told from left Ctrl by codes: the positions kept
+// from the last write settle it, and positions the table disagrees with are refused.
+TEST(KeyboardKeyMap, KeptPositionsSettleKeysWithTheSameCode) {
+    KeyTableImage leds{};
+    for (size_t i = 0; i < leds.size(); ++i)
+        leds[i] = static_cast<uint8_t>(i + 10);
+    KeyTableImage table = TableOf({0, 63, 105});
+    table[3] = 0x20;  // Caps Lock (entry 1) now sends left Ctrl
+    table[4] = 0x01;
+    table[5] = 0x00;
+    std::vector<KeyCodeBytes> assigned(kKeyboardKeyNumbers);
+    for (int key = 0; key < kKeyboardKeyNumbers; ++key)
+        assigned[static_cast<size_t>(key)] = KeyboardDefaultCode(key);
+    assigned[63] = {0x20, 0x01, 0x00};
+
+    KeyboardKeyMap guessed;
+    guessed.Build(table, leds, 3, assigned);
+    EXPECT_EQ(guessed.Position(105), 1) << "by codes alone left Ctrl takes the first match";
+
+    std::array<uint8_t, kKeyboardKeyNumbers> kept{};
+    kept.fill(kNoKeyMapEntry);
+    kept[0] = 0;
+    kept[63] = 1;
+    kept[105] = 2;
+    KeyboardKeyMap map = guessed;
+    ASSERT_TRUE(map.Adopt(kept, table, leds, 3, assigned));
+    EXPECT_EQ(map.Position(63), 1);
+    EXPECT_EQ(map.Position(105), 2);
+    EXPECT_EQ(map.Led(105), 12);
+
+    struct Bad {
+        const char* why;
+        int key;
+        uint8_t position;
+    };
+    for (const Bad& b : {Bad{"past the key count", 0, 3}, Bad{"another code there", 0, 2},
+                         Bad{"two keys in one entry", 105, 1}}) {
+        std::array<uint8_t, kKeyboardKeyNumbers> wrong = kept;
+        wrong[static_cast<size_t>(b.key)] = b.position;
+        KeyboardKeyMap unchanged = guessed;
+        EXPECT_FALSE(unchanged.Adopt(wrong, table, leds, 3, assigned)) << b.why;
+        EXPECT_EQ(unchanged.Position(105), 1) << b.why;
+    }
+}
+
 TEST(KeyboardKeyMap, OnlyEntriesWithinTheReportedCountAreMatched) {
     KeyTableImage leds{};
     KeyboardKeyMap map;
