@@ -28,10 +28,13 @@ int Usage(std::ostream& err) {
 }  // namespace
 
 const char* MacroUsage() {
-    return "macro list                the keyboard's macros, one a line: index, name, actions\n"
-           "macro new [NAME]          a new macro without actions (named NAME, or macro_N)\n"
-           "macro export NAME FILE    writes the macro NAME to FILE\n"
-           "macro import FILE         adds the macro file FILE as a new macro\n";
+    return "usage: ravo-tkl-cli macro list | new [NAME] | export NAME FILE | import FILE\n"
+           "\n"
+           "The keyboard's macro library in the user folder:\n"
+           "  list                the macros, one a line: index, name, number of actions\n"
+           "  new [NAME]          a new macro without actions (named NAME, or macro_N)\n"
+           "  export NAME FILE    writes the macro NAME to FILE\n"
+           "  import FILE         adds the macro file FILE as a new macro\n";
 }
 
 int RunMacro(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

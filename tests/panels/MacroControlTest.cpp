@@ -3,6 +3,7 @@
 #include "app/toolkit/ControlFactory.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/LayoutLoader.h"
+#include "app/toolkit/MenuUI.h"
 #include "app/toolkit/ResourceManager.h"
 #include "panels/KeyMapControls.h"
 #include "panels/MacroControlUI.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -268,6 +270,44 @@ TEST_F(MacroControlTest, RowsShowTheNamesOfKeysButtonsAndMoves) {
         QTest::qWait(200);
         EXPECT_TRUE(root->grab().save(QString::fromLocal8Bit(out)));
     }
+}
+
+TEST_F(MacroControlTest, TheActionMenuOffersEveryItem) {
+    QString error;
+    std::unique_ptr<QMenu> menu(
+        CMenuUI::Build("XML\\Menus\\macro_action_menu.xml", nullptr, &error));
+    ASSERT_NE(menu, nullptr) << error.toStdString();
+    QStringList names;
+    for (QAction* action : menu->findChildren<QAction*>())
+        names.push_back(action->objectName());
+    for (const char* item : {"redio_previous_record_time",
+                             "redio_previous_constant_time",
+                             "redio_previous_ignore_time",
+                             "redio_later_record_time",
+                             "redio_later_constant_time",
+                             "redio_later_ignore_time",
+                             "macro_action_edit",
+                             "left_down",
+                             "left_up",
+                             "left_click",
+                             "right_down",
+                             "right_up",
+                             "right_click",
+                             "middle_down",
+                             "middle_up",
+                             "middle_click",
+                             "forward_down",
+                             "forward_up",
+                             "forward_click",
+                             "back_down",
+                             "back_up",
+                             "back_click"})
+        EXPECT_TRUE(names.contains(item)) << item;
+    // The three groups are submenus of the menu shown.
+    int submenus = 0;
+    for (QAction* action : menu->actions())
+        submenus += action->menu() != nullptr ? 1 : 0;
+    EXPECT_EQ(submenus, 3);
 }
 
 TEST_F(MacroControlTest, NoMoreThan4000Actions) {
