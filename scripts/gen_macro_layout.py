@@ -89,7 +89,12 @@ def panel():
                *move(60, "mouse_x_right_edit", "macro_inset_moverightkey_btn", "%[mouse_move_to_right_text]"),
                *move(92, "mouse_y_up_edit", "macro_inset_moveupkey_btn", "%[mouse_move_to_up_text]"),
                *move(124, "mouse_y_down_edit", "macro_inset_movedownkey_btn", "%[mouse_move_to_down_text]")))
-    return w("MacroControl", "MacroControlItem", (0, 0, W, H), names, actions, side)
+    style = ("QListWidget { background: #15161B; color: #E0E0E0; border: 1px solid #2A2B33; }"
+             " QListWidget::item:selected { background: #24563F; }"
+             " QLineEdit { background: #2A2B33; color: #E0E0E0; border: none; padding: 2px; }"
+             " QLabel, QCheckBox { color: #C8C8C8; }")
+    return w("MacroControl", "MacroControlItem", (0, 0, W, H), names, actions, side,
+             props=[prop("styleSheet", style)])
 
 
 def menu():

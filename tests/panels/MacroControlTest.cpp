@@ -265,7 +265,10 @@ TEST_F(MacroControlTest, RowsShowTheNamesOfKeysButtonsAndMoves) {
     // A picture of the editor for a person to look at (under a real X server).
     if (const QByteArray out = qgetenv("RAVO_MACRO_SCREENSHOT"); !out.isEmpty()) {
         root->resize(839, 306);
-        root->setStyleSheet("background-color:#1C1D23;color:#E0E0E0;");
+        QPalette dark = root->palette();
+        dark.setColor(QPalette::Window, QColor(0x1C, 0x1D, 0x23));
+        root->setPalette(dark);
+        root->setAutoFillBackground(true);
         root->show();
         QTest::qWait(200);
         EXPECT_TRUE(root->grab().save(QString::fromLocal8Bit(out)));
