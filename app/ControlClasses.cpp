@@ -7,6 +7,7 @@
 #include "panels/KeyMapControls.h"
 #include "panels/LightControlUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/MacroControlUI.h"
 
 namespace ravo {
 
@@ -36,6 +37,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     Register<CMpDevicePowerUI>(factory, "CMpDevicePowerUI", "MpDevicePower");
     Register<CDeviceProfileUI>(factory, "CDeviceProfileUI", CDeviceProfileUI::kClassName);
     Register<CKeySetControlUI>(factory, "CKeySetControlUI", "KeySetControl");
+    Register<CMacroControlUI>(factory, "CMacroControlUI", CMacroControlUI::kClassName);
 }
 
 }  // namespace ravo

@@ -4,6 +4,7 @@
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceReport.h"
 #include "app/DpiLayout.h"
+#include "app/MacroActions.h"
 #include "app/MainControlFactory.h"
 #include "app/MainMessages.h"
 #include "app/MessageBus.h"
@@ -178,6 +179,11 @@ void CMainWnd::BindRoutes() {
         if (MainDevice* device = CurrentDevice())
             device->SetFunctionPage(n.arg1);
     });
+    m_macros = std::make_unique<MacroActions>(
+        MacroActions::Host{this, [this] { return CurrentDevice(); }, this,
+                           [this](int mode, bool on) { return SetInputHook(mode, on, true, true); },
+                           [this] { return Dpi(); }});
+    m_macros->Bind(m_router);
     BindKeyRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
@@ -701,6 +707,7 @@ void CMainWnd::SetNoDevicePanelVisible(bool visible) {
 void CMainWnd::EndWorkOnLostDevice() {
     CloseChildWindows();
     // Key capture and macro recording end with the device they were for.
+    m_macros->EndRecordingForLostDevice();
     HandleCustomMessage(kUmInputHook, 0, 0);
     SetKeyEditState(true, true);
 }

@@ -34,6 +34,7 @@ class CRootSkin;
 class CSetWnd;
 class CSkinFrame;
 class CNorvexUSBDevice;
+class MacroActions;
 
 // The key assignment panel of a device page, or null.
 CKeySetControlUI* KeyPanelOf(QWidget* page);
@@ -88,6 +89,7 @@ public:
     static bool IsAwake();
 
     NotifyRouter& Router() { return m_router; }
+    MacroActions& Macros() { return *m_macros; }
     DeviceList& Devices() { return *m_devices; }
     DeviceSlotList& Slots() { return m_slots; }
     WorkerSlots& Workers() { return m_workers; }
@@ -192,6 +194,7 @@ private:
     CMessageBus* m_bus = nullptr;
     std::unique_ptr<CSleepWatcher> m_sleep;
     std::unique_ptr<ProfileActions> m_profiles;
+    std::unique_ptr<MacroActions> m_macros;
     std::map<int, QFont> m_fonts;
     QPointer<QWidget> m_titleButtons[9];
     int m_layoutDpi = 96;

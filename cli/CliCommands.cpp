@@ -2,6 +2,7 @@
 
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
+#include "cli/MacroCliCommands.h"
 #include "virtualbus/HidBusSetup.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ const std::vector<CliCommand>& Commands() {
          &RunKeys},
         {"profile", "list | add | switch | export | import", "the device's stored profiles",
          &RunProfile, &ProfileUsage},
+        {"macro", "list | new [NAME] | export NAME FILE | import FILE",
+         "the keyboard's macro library", &RunMacro, &MacroUsage},
         {"help", "", "this text", &RunHelp},
     };
     return commands;

@@ -1,19 +1,14 @@
 #include "devices/keyboard/MacroSource.h"
 
-#include "profile/JsonFiles.h"
+#include "profile/MacroLibrary.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace ravo {
 namespace {
-
-bool PlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && name != "." &&
-           name != "..";
-}
 
 uint32_t DelayOf(const Json::Value& v) {
     long long delay = 0;
@@ -57,20 +52,14 @@ MacroEventBytes EncodeMacroEventForDevice(const Json::Value& event) {
 
 bool MacroSource::Load() {
     m_names.clear();
-    m_guids.clear();
-    const Json::Value doc = LoadJsonFile(m_folder + "macro.config");
-    if (!doc.isObject()) {
+    m_paths.clear();
+    MacroLibrary library(m_folder);
+    if (!library.Load() || !QFile::exists(m_folder + kMacroListFile)) {
         return false;
     }
-    const Json::Value& list = doc["MacroInfo"];
-    if (!list.isArray()) {
-        return true;
-    }
-    for (const Json::Value& m : list) {
-        const Json::Value name = m.isObject() ? m["MacroName"] : Json::Value();
-        const Json::Value guid = m.isObject() ? m["Guid"] : Json::Value();
-        m_names.push_back(name.isString() ? QString::fromStdString(name.asString()) : QString());
-        m_guids.push_back(guid.isString() ? QString::fromStdString(guid.asString()) : QString());
+    m_names = library.Names();
+    for (int i = 0; i < library.Count(); ++i) {
+        m_paths.push_back(library.MacroFilePath(i));
     }
     return true;
 }
@@ -79,16 +68,13 @@ bool MacroSource::LoadEvents(const std::vector<int>& indices,
                              std::vector<std::vector<MacroEventBytes>>& macros) const {
     macros.clear();
     for (int index : indices) {
-        if (index < 0 || index >= Count() || !PlainFileName(m_guids[index])) {
+        if (index < 0 || index >= Count() || m_paths[index].isEmpty()) {
             macros.clear();
             return false;
         }
         std::vector<MacroEventBytes> events;
-        const Json::Value doc = LoadJsonFile(m_folder + m_guids[index] + ".mac");
-        if (doc.isObject() && doc["Events"].isArray()) {
-            for (const Json::Value& e : doc["Events"]) {
-                events.push_back(EncodeMacroEventForDevice(e));
-            }
+        for (const Json::Value& e : ReadMacroContent(m_paths[index]).events) {
+            events.push_back(EncodeMacroEventForDevice(e));
         }
         macros.push_back(std::move(events));
     }

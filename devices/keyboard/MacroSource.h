@@ -19,19 +19,20 @@ public:
 
     // Reads "macro.config"; false when it cannot be read (a missing file included).
     bool Load();
-    int Count() const { return static_cast<int>(m_guids.size()); }
+    int Count() const { return static_cast<int>(m_names.size()); }
     const QStringList& Names() const { return m_names; }
 
     // The device form of every event of the macros at these library indices, in list order.
-    // A macro whose file is missing or unreadable contributes no events; an index outside the
-    // library, or a Guid that is not a plain file name, is refused (false).
+    // A macro whose file is missing or unreadable contributes no events, events that are no
+    // valid event are left out; an index outside the library, or a Guid not of the generated
+    // form, is refused (false).
     bool LoadEvents(const std::vector<int>& indices,
                     std::vector<std::vector<MacroEventBytes>>& macros) const;
 
 private:
     QString m_folder;
     QStringList m_names;
-    QStringList m_guids;
+    QStringList m_paths;  // empty where the Guid is not valid
 };
 
 // The four bytes the keyboard plays for one "Events" element: delay low, delay high, type with

@@ -20,6 +20,7 @@
 #include "panels/DeviceProfileUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/MacroControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
@@ -125,6 +126,10 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     m_lightPanel = ui::FindControl(this, "LightControlItem");
     m_macroPanel = ui::FindControl(this, "MacroControlItem");
     m_keyPanel = ui::FindControl(this, "KeySetControlItem");
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(m_macroPanel.data())) {
+        macros->SetMacroFolder(UserFolder().GetData());
+        macros->LoadMacroList();
+    }
     if (CLightControlUI* panel = LightPanel()) {
         panel->SetLayoutStyle(CLightControlUI::kKeyboardStyle);
         ReloadNameLists();
@@ -561,6 +566,20 @@ void CNorvexKeyboardDevice::RepairMacroAssignments() {
     ReloadNameLists();
     if (changed) {
         RefreshKeyTexts();
+    }
+}
+
+void CNorvexKeyboardDevice::OnMacroKeyEvent(HookPlace place, unsigned keyMessage,
+                                            HookKeyRecord key) {
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(m_macroPanel.data())) {
+        macros->RecordKeyEvent(MacroPositionOf(place), keyMessage, key);
+    }
+}
+
+void CNorvexKeyboardDevice::OnMacroMouseEvent(HookPlace place, unsigned mouseMessage,
+                                              HookMouseRecord mouse) {
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(m_macroPanel.data())) {
+        macros->RecordMouseEvent(MacroPositionOf(place), mouseMessage, mouse);
     }
 }
 

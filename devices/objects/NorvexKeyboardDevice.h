@@ -74,6 +74,9 @@ public:
     bool FillCustomLights(int flag) override;
     bool PaintCustomKeys(const std::vector<int>& keys) override;
     int BuildDevicePage() override;
+    // Recording: the hook's events go to the macro panel.
+    void OnMacroKeyEvent(HookPlace place, unsigned keyMessage, HookKeyRecord key) override;
+    void OnMacroMouseEvent(HookPlace place, unsigned mouseMessage, HookMouseRecord mouse) override;
 
     // The keyboard's own operations.
     void ReadKeyTables();

@@ -50,12 +50,13 @@ int PositionOf(const VirtualKeyboardState& s, int key) {
 
 class KeyboardDeviceTest : public test::CabledKeyboardFixture {
 protected:
-    // Writes macro.config with macros of these event counts (Guids m0, m1, ...).
+    // Writes macro.config with macros of these event counts (Guids ..._000, ..._001, ...).
     void WriteMacros(const std::vector<int>& eventCounts) {
         const QString folder = device->UserFolder().GetData();
         Json::Value config;
         for (size_t m = 0; m < eventCounts.size(); ++m) {
-            const std::string guid = "m" + std::to_string(m);
+            const std::string guid =
+                QString::asprintf("2024_01_01_00_00_00_%03d", static_cast<int>(m)).toStdString();
             Json::Value entry;
             entry["MacroName"] = "macro_" + std::to_string(m + 1);
             entry["Guid"] = guid;
