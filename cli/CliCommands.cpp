@@ -51,6 +51,8 @@ const std::vector<CliCommand>& Commands() {
         {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
          &RunLight, &LightUsage},
         {"keys", "get", "the keyboard's key table", &RunKeys},
+        {"update", "check", "ask the update server for newer firmware and program versions",
+         &RunUpdate, &UpdateUsage},
         {"help", "", "this text", &RunHelp},
     };
     return commands;
