@@ -764,7 +764,7 @@ CDuiString CNorvexKeyboardDevice::AssignmentText(const KeyCode& code) {
     if (IsMacroCode(ToBytes(code)) && code.param1 < m_macroNames.size()) {
         return m_macroNames[code.param1];
     }
-    return CDuiString(u"关闭");
+    return Translate("close_text");
 }
 
 void CNorvexKeyboardDevice::RefreshKeyTexts() {
