@@ -1,9 +1,10 @@
 #include "services/UpdateServer.h"
 
 #include "profile/DataFolders.h"
-#include "profile/JsonFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace ravo {
 
@@ -12,7 +13,7 @@ QString UserSettingsFile() {
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QLatin1Char('/') + QLatin1String(kProductFolderName) +
-           QStringLiteral("/settings.json");
+           QStringLiteral("/settings.ini");
 }
 
 UpdateServerAddress CheckUpdateServerAddress(const std::string& address) {
@@ -39,15 +40,11 @@ UpdateServerAddress ConfiguredUpdateServer() {
     const QByteArray fromEnvironment = qgetenv(kUpdateUrlVariable);
     if (!fromEnvironment.isEmpty())
         return CheckUpdateServerAddress(fromEnvironment.toStdString());
-    const Json::Value settings = LoadJsonFile(UserSettingsFile());
-    if (settings.isObject() && settings.isMember(kUpdateServerSettingsKey)) {
-        const Json::Value& value = settings[kUpdateServerSettingsKey];
-        if (!value.isString()) {
-            UpdateServerAddress refused;
-            refused.error = "\"UpdateServer\" in the settings file is not a text";
-            return refused;
-        }
-        return CheckUpdateServerAddress(value.asString());
+    if (QFileInfo::exists(UserSettingsFile())) {
+        const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+        const QString value = settings.value(QLatin1String(kUpdateServerSettingsKey)).toString();
+        if (!value.isEmpty())
+            return CheckUpdateServerAddress(value.toStdString());
     }
     return CheckUpdateServerAddress({});
 }

@@ -16,7 +16,7 @@ inline constexpr char kReleasePageUrl[] = "https://github.com/ravox/ravo-tkl-rgb
 inline constexpr char kUpdateUrlVariable[] = "RAVO_TKL_UPDATE_URL";
 inline constexpr char kUpdateServerSettingsKey[] = "UpdateServer";
 
-// $XDG_CONFIG_HOME (or ~/.config) + "/RAVO TKL RGB/settings.json".
+// $XDG_CONFIG_HOME (or ~/.config) + "/RAVO TKL RGB/settings.ini" (the settings window's file).
 QString UserSettingsFile();
 
 struct UpdateServerAddress {

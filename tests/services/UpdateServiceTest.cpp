@@ -159,12 +159,12 @@ TEST(UpdateServerAddress, OnlyHttpsIsUsed) {
         {"https://updates.test/api", nullptr, "https://updates.test/api/"},
         {"http://updates.test/api/", nullptr, ""},
         {"ftp://x/", nullptr, ""},
-        {nullptr, "{\"UpdateServer\": \"https://mirror.test/api/\"}", "https://mirror.test/api/"},
-        {nullptr, "{\"UpdateServer\": \"http://mirror.test/api/\"}", ""},
-        {nullptr, "{\"UpdateServer\": 5}", ""},
-        {"https://env.test/", "{\"UpdateServer\": \"https://mirror.test/api/\"}",
+        {nullptr, "[General]\nUpdateServer=https://mirror.test/api/\n", "https://mirror.test/api/"},
+        {nullptr, "[General]\nUpdateServer=http://mirror.test/api/\n", ""},
+        {nullptr, "[General]\nUpdateServer=5\n", ""},
+        {nullptr, "[General]\nLanguage_ID=1033\n", kDefaultUpdateServer},
+        {"https://env.test/", "[General]\nUpdateServer=https://mirror.test/api/\n",
          "https://env.test/"},
-        {nullptr, "not json", kDefaultUpdateServer},
     };
     for (const Case& c : cases) {
         if (c.environment)

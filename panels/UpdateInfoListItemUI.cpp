@@ -1,0 +1,130 @@
+#include "panels/UpdateInfoListItemUI.h"
+
+#include "app/toolkit/ControlOps.h"
+#include "app/toolkit/ResourceManager.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace ravo {
+
+namespace {
+
+QString LanguageText(const char* key) {
+    return CResourceManager::Instance().GetText(key).GetData();
+}
+
+QLabel* NamedLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+}  // namespace
+
+CUpdateInfoListItemUI::CUpdateInfoListItemUI(QWidget* parent) : CControlT<QWidget>(parent) {
+    setMinimumHeight(kHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 10, 4);
+    row->setSpacing(12);
+    m_tick = new QCheckBox(this);
+    m_tick->setObjectName(QStringLiteral("check_name_select"));
+    m_tick->setMinimumWidth(90);
+    m_oldRev = NamedLabel("OldRev", this);
+    m_oldRev->setMinimumWidth(70);
+    m_newRev = NamedLabel("updateRev", this);
+    m_newRev->setMinimumWidth(70);
+    m_statusText = NamedLabel("update_status_text", this);
+    m_progress = new QWidget(this);
+    m_progress->setObjectName(QStringLiteral("update_status_ing"));
+    auto* progressRow = new QHBoxLayout(m_progress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    m_progressValue = NamedLabel("update_progress_value", m_progress);
+    progressRow->addWidget(m_progressValue);
+    m_doneMark = NamedLabel("update_status_ok", this);
+    m_doneMark->setText(QStringLiteral("\u2713"));
+    row->addWidget(m_tick);
+    row->addWidget(m_oldRev);
+    row->addWidget(m_newRev);
+    row->addStretch(1);
+    row->addWidget(m_progress);
+    row->addWidget(m_doneMark);
+    row->addWidget(m_statusText);
+    m_info.status = -1;
+    SetStatus(kUpdateChecking);
+}
+
+void CUpdateInfoListItemUI::SetInfo(const UpdateInfo& info, bool program) {
+    m_program = program;
+    const int status = info.status;
+    m_info = info;
+    m_info.status = -1;  // so the status look is applied afresh
+    m_tick->setText(QString::fromStdString(info.name));
+    m_oldRev->setText(QString::fromStdString(info.currentVersionText));
+    m_newRev->setText(QString::fromStdString(info.newVersionText));
+    m_newRev->setVisible(!info.newVersionText.empty());
+    ui::SetUserData(this, QString::fromStdString(info.downloadAddress));
+    SetStatus(status);
+    Retranslate();
+}
+
+void CUpdateInfoListItemUI::SetStatus(int status) {
+    if (status == m_info.status)
+        return;
+    m_info.status = status;
+    ApplyStatusLook();
+}
+
+void CUpdateInfoListItemUI::ApplyStatusLook() {
+    const int status = m_info.status;
+    ui::SetResourceText(m_statusText, UpdateStatusTextKey(status));
+    const bool progress = status == kUpdateDownloading || status == kUpdateInstalling;
+    m_progress->setVisible(progress);
+    if (progress)
+        SetProgress(0);
+    m_doneMark->setVisible(status == kUpdateDownloaded);
+    m_tick->setEnabled(UpdateStatusOffersUpdate(status) || status == kUpdateFailed);
+    // Items that want the user's attention are blue; settled ones white (grey when disabled).
+    const bool attention =
+        status >= kUpdateAvailable && status <= kUpdateFailed && status != kUpdateUpToDate;
+    const QString colour = attention ? QStringLiteral("#0099FF") : QStringLiteral("#FFFFFF");
+    const QString disabled = attention ? QStringLiteral("#0078C8") : QStringLiteral("#666666");
+    m_tick->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; } QCheckBox:disabled { color: %2; }")
+            .arg(colour, disabled));
+    m_statusText->setStyleSheet(
+        status == kUpdateCheckFailed
+            ? QStringLiteral("color: #FF6A5C;")
+            : QStringLiteral("color: %1;").arg(attention ? colour : QStringLiteral("#C8CCD6")));
+}
+
+void CUpdateInfoListItemUI::SetProgress(int percent) {
+    m_progressValue->setText(QStringLiteral("%1%2").arg(percent).arg(QLatin1Char('%')));
+}
+
+bool CUpdateInfoListItemUI::IsTicked() const {
+    return m_tick->isChecked();
+}
+
+void CUpdateInfoListItemUI::SetTicked(bool ticked) {
+    m_tick->setChecked(ticked);
+}
+
+void CUpdateInfoListItemUI::Retranslate() {
+    QString tip;
+    if (m_info.status == kUpdateCheckFailed) {
+        tip = LanguageText("update_check_failed_tip");
+    } else if (UpdateStatusOffersUpdate(m_info.status) || m_info.status == kUpdateDownloadWait) {
+        tip = LanguageText(m_program ? "update_program_tip" : "update_firmware_tip");
+        if (!m_info.downloadAddress.empty())
+            tip += QStringLiteral("\n") + QString::fromStdString(m_info.downloadAddress);
+    }
+    if (!m_info.detail.empty())
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+               QString::fromStdString(m_info.detail);
+    setToolTip(tip);
+    m_statusText->setToolTip(tip);
+}
+
+}  // namespace ravo
