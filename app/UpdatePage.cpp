@@ -1,6 +1,7 @@
 #include "app/UpdatePage.h"
 
 #include "app/DeviceList.h"
+#include "app/MainMessages.h"
 #include "app/SetWnd.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
@@ -123,6 +124,10 @@ void CUpdatePage::OnFinished(int summary, const std::string& date) {
         item->SetTicked(UpdateStatusOffersUpdate(item->Status()));
     UpdateButtonState();
     SetSummary(summary);
+    // Everything is current: the main window drops the badge of its settings button.
+    auto* main = m_window ? dynamic_cast<CWindowUI*>(m_window->parentWidget()) : nullptr;
+    if (summary == kSummaryLatest && main != nullptr)
+        main->HandleCustomMessage(kUmClearSettingsBadge, 0, 0);
 }
 
 void CUpdatePage::SetSummary(int summary) {

@@ -30,11 +30,14 @@ CUpdateInfoListItemUI::CUpdateInfoListItemUI(QWidget* parent) : CControlT<QWidge
     row->setSpacing(12);
     m_tick = new QCheckBox(this);
     m_tick->setObjectName(QStringLiteral("check_name_select"));
-    m_tick->setMinimumWidth(90);
+    m_tick->setFixedWidth(170);
     m_oldRev = NamedLabel("OldRev", this);
-    m_oldRev->setMinimumWidth(70);
+    m_oldRev->setFixedWidth(64);
+    m_arrow = new QLabel(QStringLiteral("\u2192"), this);
+    m_arrow->setFixedWidth(18);
+    m_arrow->setVisible(false);
     m_newRev = NamedLabel("updateRev", this);
-    m_newRev->setMinimumWidth(70);
+    m_newRev->setFixedWidth(64);
     m_statusText = NamedLabel("update_status_text", this);
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("update_status_ing"));
@@ -46,6 +49,7 @@ CUpdateInfoListItemUI::CUpdateInfoListItemUI(QWidget* parent) : CControlT<QWidge
     m_doneMark->setText(QStringLiteral("\u2713"));
     row->addWidget(m_tick);
     row->addWidget(m_oldRev);
+    row->addWidget(m_arrow);
     row->addWidget(m_newRev);
     row->addStretch(1);
     row->addWidget(m_progress);
@@ -60,10 +64,11 @@ void CUpdateInfoListItemUI::SetInfo(const UpdateInfo& info, bool program) {
     const int status = info.status;
     m_info = info;
     m_info.status = -1;  // so the status look is applied afresh
-    m_tick->setText(QString::fromStdString(info.name));
+    ApplyName();
     m_oldRev->setText(QString::fromStdString(info.currentVersionText));
     m_newRev->setText(QString::fromStdString(info.newVersionText));
     m_newRev->setVisible(!info.newVersionText.empty());
+    m_arrow->setVisible(!info.newVersionText.empty());
     ui::SetUserData(this, QString::fromStdString(info.downloadAddress));
     SetStatus(status);
     Retranslate();
@@ -111,7 +116,16 @@ void CUpdateInfoListItemUI::SetTicked(bool ticked) {
     m_tick->setChecked(ticked);
 }
 
+void CUpdateInfoListItemUI::ApplyName() {
+    // The short names of the update catalogue read as words where the language has them.
+    const QString key = QStringLiteral("update_name_") + QString::fromStdString(m_info.name);
+    const CResourceManager& texts = CResourceManager::Instance();
+    m_tick->setText(texts.HasText(key) ? texts.GetText(key).GetData()
+                                       : QString::fromStdString(m_info.name));
+}
+
 void CUpdateInfoListItemUI::Retranslate() {
+    ApplyName();
     QString tip;
     if (m_info.status == kUpdateCheckFailed) {
         tip = LanguageText("update_check_failed_tip");

@@ -10,7 +10,8 @@ class QLabel;
 
 namespace ravo {
 
-// One row of the update list: the tick box "check_name_select" with the target's name, the
+// One row of the update list: the tick box "check_name_select" with the target's name (its
+// "update_name_" language text where there is one), the
 // current version "OldRev", the offered version "updateRev" (hidden when empty), the status
 // text "update_status_text", the progress "update_status_ing" with "update_progress_value", and
 // the done mark "update_status_ok". Its user data is the download address.
@@ -40,11 +41,13 @@ public:
 
 private:
     void ApplyStatusLook();
+    void ApplyName();
 
     UpdateInfo m_info;
     bool m_program = false;
     QCheckBox* m_tick = nullptr;
     QLabel* m_oldRev = nullptr;
+    QLabel* m_arrow = nullptr;
     QLabel* m_newRev = nullptr;
     QLabel* m_statusText = nullptr;
     QWidget* m_progress = nullptr;

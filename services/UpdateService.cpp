@@ -251,7 +251,8 @@ UpdateInfo ReadUpdateAnswer(const UpdateTarget& target, const std::string& body)
         if (!version.empty() && !ParseWhole(version, 16, number))
             return Failed(target, "the server's version \"" + version + "\" is not a number");
         newer = target.currentVersion < number;
-        info.newVersionText = "V" + version;
+        // The same form as the current version, so the two read alike side by side.
+        info.newVersionText = "V" + HexText(number, 4);
     } else {
         bool valid = true;
         if (!version.empty())

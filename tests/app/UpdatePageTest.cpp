@@ -120,7 +120,7 @@ TEST_F(UpdatePageTest, ListAndSummaryFollowTheServer) {
          false,
          "NeedUpdateText",
          "HaveUpdateInfoText",
-         "V103",
+         "V0103",
          true},
         {"same",
          {200, UpdateAnswer("102"), false},
@@ -166,7 +166,8 @@ TEST_F(UpdatePageTest, ListAndSummaryFollowTheServer) {
         const auto items = Items(settings);
         ASSERT_EQ(items.size(), 2u);  // the keyboard and the program
         ASSERT_NE(items[0], nullptr);
-        EXPECT_EQ(items[0]->TickBox()->text(), QStringLiteral("KB"));
+        EXPECT_EQ(items[0]->TickBox()->text(), Text("update_name_KB"));
+        EXPECT_EQ(items[0]->Info().name, "KB");
         EXPECT_EQ(Label(items[0], "OldRev"), QStringLiteral("V0102"));
         EXPECT_EQ(Label(items[0], "update_status_text"), Text(c.keyboardStatusKey));
         EXPECT_EQ(Label(items[0], "updateRev"), QString::fromLatin1(c.newVersion));

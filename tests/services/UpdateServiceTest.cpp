@@ -109,14 +109,14 @@ TEST_P(UpdateAnswers, GiveStatusAndTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UpdateAnswers,
     ::testing::Values(
-        AnswerCase{"HigherFirmware", false, UpdateAnswer("103"), kUpdateAvailable, "V103",
+        AnswerCase{"HigherFirmware", false, UpdateAnswer("103"), kUpdateAvailable, "V0103",
                    "https://dl.example.com/fw.exe", true},
-        AnswerCase{"HexNotDecimal", false, UpdateAnswer("10a"), kUpdateAvailable, "V10a",
+        AnswerCase{"HexNotDecimal", false, UpdateAnswer("10a"), kUpdateAvailable, "V010a",
                    "https://dl.example.com/fw.exe", true},
         AnswerCase{"SameFirmware", false, UpdateAnswer("102"), kUpdateUpToDate, "", "", true},
         AnswerCase{"OlderFirmware", false, UpdateAnswer("101"), kUpdateUpToDate, "", "", true},
         AnswerCase{"PlainHttpDownloadNotOffered", false,
-                   UpdateAnswer("200", "http://dl.example.com/fw.exe"), kUpdateAvailable, "V200",
+                   UpdateAnswer("200", "http://dl.example.com/fw.exe"), kUpdateAvailable, "V0200",
                    "", true},
         AnswerCase{"NoNameMeansNothingNewer", false, "{\"code\": 0}", kUpdateUpToDate, "", "",
                    true},
@@ -209,7 +209,7 @@ TEST(UpdateCheckRequest, ReachesTheServerWithTheExactBody) {
     const UpdateInfo info = CheckForUpdate(Firmware(258), server.BaseUrl(), cancel, options);
     EXPECT_EQ(info.status, kUpdateAvailable) << info.detail;
     EXPECT_EQ(info.currentVersionText, "V0102");
-    EXPECT_EQ(info.newVersionText, "V103");
+    EXPECT_EQ(info.newVersionText, "V0103");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/api/updates");
