@@ -26,18 +26,24 @@ QLabel* NamedLabel(const char* name, QWidget* parent) {
 CUpdateInfoListItemUI::CUpdateInfoListItemUI(QWidget* parent) : CControlT<QWidget>(parent) {
     setMinimumHeight(kHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10, 4);
-    row->setSpacing(12);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(8);
     m_tick = new QCheckBox(this);
     m_tick->setObjectName(QStringLiteral("check_name_select"));
-    m_tick->setFixedWidth(170);
+    m_tick->setFixedWidth(124);
     m_oldRev = NamedLabel("OldRev", this);
-    m_oldRev->setFixedWidth(64);
+    m_oldRev->setFixedWidth(52);
     m_arrow = new QLabel(QStringLiteral("\u2192"), this);
-    m_arrow->setFixedWidth(18);
+    m_arrow->setFixedWidth(14);
     m_arrow->setVisible(false);
     m_newRev = NamedLabel("updateRev", this);
-    m_newRev->setFixedWidth(64);
+    m_newRev->setFixedWidth(52);
+    // Rows without an offered version keep its room, so the columns of all rows line up.
+    for (QWidget* column : {static_cast<QWidget*>(m_arrow), static_cast<QWidget*>(m_newRev)}) {
+        QSizePolicy policy = column->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        column->setSizePolicy(policy);
+    }
     m_statusText = NamedLabel("update_status_text", this);
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("update_status_ing"));

@@ -36,10 +36,13 @@ void UpdateCheck::Start(std::vector<UpdateTarget> targets, std::string serverBas
                         std::string serverError, Callbacks callbacks, HttpOptions options) {
     Stop();
     m_cancel = std::make_shared<HttpCancel>();
+    // The local date is read here: the C library's time zone state is not the check thread's.
+    std::string today = TodayDateText();
     m_thread.Start(
         [targets = std::move(targets), serverBase = std::move(serverBase),
          serverError = std::move(serverError), callbacks = std::move(callbacks),
-         options = std::move(options), cancel = m_cancel](StopEvent& stop) {
+         options = std::move(options), cancel = m_cancel,
+         today = std::move(today)](StopEvent& stop) {
             std::vector<UpdateInfo> results;
             bool answered = false;
             for (size_t i = 0; i < targets.size() && !stop.IsSet(); ++i) {
@@ -55,8 +58,8 @@ void UpdateCheck::Start(std::vector<UpdateTarget> targets, std::string serverBas
             std::string date = ReadLastCheckDate();
             if (answered) {
                 QString error;
-                if (WriteLastCheckDate(TodayDateText(), &error))
-                    date = TodayDateText();
+                if (WriteLastCheckDate(today, &error))
+                    date = today;
                 else
                     qCWarning(lcUpdate) << "the date of the check was not stored:" << error;
             }
