@@ -59,6 +59,8 @@ bool CMainWnd::ApplyLanguage(int index) {
     }
 
     resources.ReloadText();
+    for (auto& device : m_deviceObjects)
+        device->ReloadPageTexts();
     update();
     // The open secondary windows refresh what is not a resource text.
     for (QWidget* w : QApplication::topLevelWidgets()) {

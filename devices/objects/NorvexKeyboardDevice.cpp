@@ -636,6 +636,11 @@ void CNorvexKeyboardDevice::RefreshPage() {
     SetPollingRateOption(system_stage::PollingRate(m_system));
 }
 
+void CNorvexKeyboardDevice::ReloadPageTexts() {
+    RefreshPage();
+    RefreshKeyTexts();
+}
+
 CDuiString CNorvexKeyboardDevice::Translate(const CDuiString& key) {
     if (QWidget* probe = ui::FindControl(this, "text_test")) {
         ui::SetText(probe, QString("%[") + key.GetData() + "]");

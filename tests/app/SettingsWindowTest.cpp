@@ -5,9 +5,12 @@
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/MenuUI.h"
 #include "app/toolkit/ResourceManager.h"
+#include "devices/objects/NorvexKeyboardDevice.h"
 #include "panels/UpdateInfoListItemUI.h"
 #include "tests/app/MainWndFixture.h"
 #include "tests/support/TempXdgDirs.h"
+#include "virtualbus/KeyboardInterfaces.h"
+#include "virtualbus/VirtualKeyboard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -57,6 +61,17 @@ private:
     };
     std::vector<Saved> m_saved;
 };
+
+// Runs `step` in the program's own message loop; the loop's exit code, which is kKept unless
+// something asked the program to end.
+constexpr int kKept = 42;
+int RunInProgramLoop(const std::function<void()>& step) {
+    QTimer::singleShot(0, qApp, [step] {
+        step();
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(kKept); });
+    });
+    return QApplication::exec();
+}
 
 class SettingsWindowTest : public test::MainWndFixture {
 protected:
@@ -191,6 +206,36 @@ TEST_F(SettingsWindowTest, ChoosingAnotherLanguageRetranslatesStoresAndSurvivesA
     EXPECT_EQ(ui::GetText(Find("subtitle_text")).GetData(), QStringLiteral("键盘配置工具"));
 }
 
+// The keyboard's page composes some texts itself (key tips, the repeat delay); they follow too.
+TEST_F(SettingsWindowTest, TheKeyboardPageFollowsTheLanguage) {
+    Start("en_US.UTF-8");
+    auto memory = std::make_shared<virt::VirtualKeyboardMemory>();
+    auto firmware =
+        std::make_shared<virt::VirtualKeyboard>(virt::VirtualKeyboard::Link::Cable, memory);
+    auto plugged = bus->Plug(virt::KeyboardCableInterfaces(), firmware);
+    CNorvexKeyboardDevice* keyboard = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            keyboard = dynamic_cast<CNorvexKeyboardDevice*>(Find("keyboard_device"));
+            return keyboard != nullptr && !keyboard->GetAssignments().empty();
+        },
+        5000));
+    QWidget* key = Find("key_0");
+    QWidget* delay = Find("repeat_delay_time_label1");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(delay, nullptr);
+    EXPECT_TRUE(ui::GetText(delay).GetData().startsWith("Repeat delay"));
+
+    const std::pair<int, QString> switches[] = {{kChinese, QStringLiteral("当前功能：")},
+                                                {kEnglish, QStringLiteral("Assigned: ")}};
+    for (const auto& [language, keySet] : switches) {
+        window->HandleCustomMessage(kUmLanguageChanged, static_cast<quintptr>(language), 0);
+        EXPECT_TRUE(key->toolTip().contains(keySet)) << key->toolTip().toStdString();
+        EXPECT_TRUE(ui::GetText(delay).GetData().startsWith(Text("Repeat_Delay_Time")));
+    }
+    EXPECT_TRUE(ui::GetText(delay).GetData().startsWith("Repeat delay"));
+}
+
 TEST_F(SettingsWindowTest, ChoosingTheCurrentLanguageWritesNothing) {
     Start("zh_CN.UTF-8");
     ASSERT_TRUE(QFile::remove(UserSettingsPath()));
@@ -264,7 +309,8 @@ TEST_F(SettingsWindowTest, ClosingTheSettingsWindowClosesOnlyIt) {
             QPointer<CSetWnd> settings = window->SettingsWindow();
             ASSERT_NE(settings, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([&] { return settings->IsWindowInitDone(); }, 2000));
-            close(settings);
+            EXPECT_EQ(RunInProgramLoop([&] { close(settings); }), kKept)
+                << "the program was told to end";
             EXPECT_TRUE(QTest::qWaitFor([&] { return settings.isNull(); }, 2000));
             EXPECT_EQ(window->SettingsWindow(), nullptr);
             EXPECT_EQ(window->isVisible(), !fromTray);
