@@ -18,6 +18,8 @@ public:
     virtual void SetIdentity(const DeviceSupportEntry& identity) = 0;
 
     virtual bool LinkOpen() const = 0;
+    // The HID version number of the device's interface while its link is open, else 0.
+    virtual uint32_t FirmwareVersion() const { return 0; }
     // True while commands go through the receiver.
     virtual bool OnReceiver() const = 0;
     // Under the link's I/O lock: opens the receiver or the cable interface on path (read and

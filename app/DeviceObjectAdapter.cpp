@@ -3,6 +3,7 @@
 #include "app/MpDevicePowerUI.h"
 #include "device/discovery/DeviceCatalogue.h"
 #include "devices/objects/NorvexUSBDevice.h"
+#include "services/FirmwareVersions.h"
 
 #include <mutex>
 
@@ -23,6 +24,7 @@ public:
     }
 
     bool LinkOpen() const override { return m_device->Link().IsOpen(); }
+    uint32_t FirmwareVersion() const override { return LinkFirmwareVersion(m_device->Link()); }
     bool OnReceiver() const override { return m_device->Link().IsReceiverMode(); }
 
     bool OpenLink(bool receiver, const std::string& path) override {

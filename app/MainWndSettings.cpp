@@ -7,6 +7,7 @@
 #include "app/SetWnd.h"
 #include "app/SkinFrame.h"
 #include "app/StartupLog.h"
+#include "app/UpdatePage.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
 
@@ -79,6 +80,9 @@ CSetWnd* CMainWnd::SettingsWindow() const {
 void CMainWnd::OpenSettings(bool centred) {
     if (m_setWnd)
         return;
+    CUpdatePage::SetFirmwareSource([main = QPointer<CMainWnd>(this)] {
+        return main ? FirmwareOfListedDevices(main->Devices()) : FirmwareByRow{};
+    });
     auto* settings = new CSetWnd(this);
     QString error;
     if (!settings->Create(this, QString::fromUtf8(kProductTitle), 0, 0, CSetWnd::kWidth,

@@ -57,6 +57,8 @@ const std::vector<CliCommand>& Commands() {
          &RunProfile, &ProfileUsage},
         {"macro", "list | new [NAME] | export NAME FILE | import FILE",
          "the keyboard's macro library", &RunMacro, &MacroUsage},
+        {"update", "check", "ask the update server for newer firmware and program versions",
+         &RunUpdate, &UpdateUsage},
         {"help", "", "this text", &RunHelp},
     };
     return commands;

@@ -29,6 +29,11 @@ const std::vector<CliCommand>& Commands();
 // be opened.
 int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// update check: asks the update server about each connected device and the program; exit 1
+// when a target could not be checked.
+int RunUpdate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+const char* UpdateUsage();
+
 // The whole tool: global options (--virtual LIST anywhere, --help before the command), the HID
 // bus set up from them (or RAVO_TKL_VIRTUAL), then the command; --help or -h after the command
 // prints that command's help instead.

@@ -6,6 +6,7 @@
 #include "app/toolkit/MenuUI.h"
 #include "app/toolkit/ResourceManager.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "panels/UpdateInfoListItemUI.h"
 #include "tests/app/MainWndFixture.h"
 #include "tests/support/TempXdgDirs.h"
 #include "virtualbus/KeyboardInterfaces.h"
@@ -193,7 +194,10 @@ TEST_F(SettingsWindowTest, ChoosingAnotherLanguageRetranslatesStoresAndSurvivesA
     auto* versions = qobject_cast<QListWidget*>(settings->FindControl("device_update_list_info"));
     ASSERT_NE(versions, nullptr);
     ASSERT_GT(versions->count(), 0);
-    EXPECT_TRUE(versions->item(0)->text().startsWith(Text("update_item_program")));
+    auto* item = dynamic_cast<CUpdateInfoListItemUI*>(versions->itemWidget(versions->item(0)));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ui::GetText(item->findChild<QWidget*>("update_status_text")).GetData(),
+              Text(UpdateStatusTextKey(item->Status())));
     EXPECT_EQ(StoredId(), 2052);
     EXPECT_EQ(window->SettingsWindow(), settings) << "the settings window stays open";
 
