@@ -131,6 +131,8 @@ public:
     }
 
     size_t InterfaceCount() const override { return m_specs.size(); }
+    // The first interface of the node that `index` belongs to.
+    size_t NodeOf(size_t index) const { return index < m_nodes.size() ? m_nodes[index] : index; }
     std::string Path(size_t index) const override {
         return index < m_paths.size() ? m_paths[index] : std::string();
     }
@@ -206,8 +208,9 @@ public:
                     return nullptr;
             }
         }
-        auto connection =
-            std::make_unique<Connection>(shared_from_this(), index, options, m_accepted[index]);
+        auto connection = std::make_unique<Connection>(
+            shared_from_this(), index, options,
+            options.everyCollection ? CollectionReports{} : m_accepted[index]);
         state.connections.push_back(connection.get());
         return connection;
     }
@@ -378,23 +381,18 @@ public:
 
     std::unique_ptr<HidConnection> Open(const std::string& path,
                                         const HidOpenOptions& options) override {
-        const size_t at = path.find(m_tag);
-        if (at == std::string::npos)
-            return nullptr;
-        unsigned deviceId = 0;
         size_t index = 0;
-        if (std::sscanf(path.c_str() + at + m_tag.size(), "%u_%zu", &deviceId, &index) != 2)
-            return nullptr;
-        std::shared_ptr<DeviceImpl> device;
-        {
-            std::lock_guard lock(m_mutex);
-            if (deviceId == 0 || deviceId > m_devices.size())
-                return nullptr;
-            device = m_devices[deviceId - 1];
-        }
-        if (device->Path(index) != path)
-            return nullptr;
-        return device->Open(index, options);
+        const std::shared_ptr<DeviceImpl> device = DeviceOf(path, &index);
+        return device ? device->Open(index, options) : nullptr;
+    }
+
+    std::string NodeOf(const std::string& path) const override {
+        size_t index = 0;
+        unsigned deviceId = 0;
+        const std::shared_ptr<DeviceImpl> device = DeviceOf(path, &index, &deviceId);
+        if (!device)
+            return {};
+        return m_tag + std::to_string(deviceId) + "_" + std::to_string(device->NodeOf(index));
     }
 
     std::shared_ptr<VirtualDevice> Plug(std::vector<VirtualInterfaceSpec> interfaces,
@@ -437,6 +435,27 @@ public:
     uint64_t EnumerationCount() const override { return m_enumerations.load(); }
 
 private:
+    // The device a path of this bus names, and the interface's index in it.
+    std::shared_ptr<DeviceImpl> DeviceOf(const std::string& path, size_t* index,
+                                         unsigned* id = nullptr) const {
+        const size_t at = path.find(m_tag);
+        if (at == std::string::npos)
+            return nullptr;
+        unsigned deviceId = 0;
+        if (std::sscanf(path.c_str() + at + m_tag.size(), "%u_%zu", &deviceId, index) != 2)
+            return nullptr;
+        std::shared_ptr<DeviceImpl> device;
+        {
+            std::lock_guard lock(m_mutex);
+            if (deviceId == 0 || deviceId > m_devices.size())
+                return nullptr;
+            device = m_devices[deviceId - 1];
+        }
+        if (id)
+            *id = deviceId;
+        return device->Path(*index) == path ? device : nullptr;
+    }
+
     std::vector<std::shared_ptr<DeviceImpl>> Devices() const {
         std::lock_guard lock(m_mutex);
         return m_devices;

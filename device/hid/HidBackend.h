@@ -20,6 +20,8 @@ struct HidOpenOptions {
     bool write = true;
     bool overlapped = true;
     bool exclusive = false;
+    // Reads deliver the reports of every collection of the node, not only the path's.
+    bool everyCollection = false;
 };
 
 // Result of one transfer on a backend connection.
@@ -69,6 +71,12 @@ public:
     // Null when the interface is absent or refuses to open with these options.
     virtual std::unique_ptr<HidConnection> Open(const std::string& path,
                                                 const HidOpenOptions& options) = 0;
+    // The node the path's collection is read through (a hidraw node serves every collection of
+    // its USB interface): collections with one node share their reads. Empty: not shared.
+    virtual std::string NodeOf(const std::string& path) const {
+        (void)path;
+        return {};
+    }
     // Calls `listener` whenever interfaces may have come or gone, until the returned handle is
     // released (a call under way may still finish after that, so the listener must own what it
     // uses). Null when the backend cannot tell: its interfaces must then be listed regularly.

@@ -92,6 +92,7 @@ public:
     }
 
     bool Owns(const std::string& path) const override { return !HidrawNodeOfPath(path).empty(); }
+    std::string NodeOf(const std::string& path) const override { return HidrawNodeOfPath(path); }
 
     std::unique_ptr<HidConnection> Open(const std::string& path,
                                         const HidOpenOptions& options) override {
@@ -131,7 +132,9 @@ public:
         }
         auto connection = std::make_unique<HidrawConnection>(
             fd, options, HidAttributes{info.vendorId, info.productId, info.version},
-            std::move(info.reportDescriptor), HidCollectionFilter(descriptor, index));
+            std::move(info.reportDescriptor),
+            options.everyCollection ? HidCollectionFilter::Every(descriptor)
+                                    : HidCollectionFilter(descriptor, index));
         if (!connection->Valid())
             return nullptr;
         return connection;

@@ -33,6 +33,13 @@ HidCollectionFilter::HidCollectionFilter(const HidReportDescriptor& descriptor,
             m_ids.set(id);
 }
 
+HidCollectionFilter HidCollectionFilter::Every(const HidReportDescriptor& descriptor) {
+    HidCollectionFilter filter;
+    filter.m_prependZero = !descriptor.UsesReportIds();
+    filter.m_ids.set();
+    return filter;
+}
+
 HidrawConnection::HidrawConnection(int fd, HidOpenOptions options, HidAttributes attributes,
                                    std::vector<uint8_t> descriptor, HidCollectionFilter filter)
     : m_fd(fd),

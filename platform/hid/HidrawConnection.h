@@ -13,11 +13,15 @@ namespace ravo::platform {
 class HidCollectionFilter {
 public:
     HidCollectionFilter(const HidReportDescriptor& descriptor, size_t collectionIndex);
+    // Every report of the node.
+    static HidCollectionFilter Every(const HidReportDescriptor& descriptor);
     // Reports of a descriptor without report IDs come without one; we put a 0 in front.
     bool PrependsZero() const { return m_prependZero; }
     bool Accepts(uint8_t reportId) const { return m_prependZero || m_ids.test(reportId); }
 
 private:
+    HidCollectionFilter() = default;
+
     bool m_prependZero = false;
     std::bitset<256> m_ids;
 };

@@ -1,0 +1,201 @@
+#include "device/hid/HidNodeReader.h"
+
+#include "device/hid/HidDevice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace ravo {
+
+class HidNodeReader::Member {
+public:
+    Member(std::shared_ptr<HidNodeReader> owner, const std::bitset<256>& ids, bool every)
+        : reader(std::move(owner)), reportIds(ids), everyReport(every) {}
+    ~Member() { reader->Leave(this); }
+    Member(const Member&) = delete;
+    Member& operator=(const Member&) = delete;
+
+    bool Accepts(uint8_t id) const { return everyReport || reportIds.test(id); }
+
+    const std::shared_ptr<HidNodeReader> reader;
+    const std::bitset<256> reportIds;
+    const bool everyReport;
+    // Guarded by the reader's m_mutex:
+    std::array<std::vector<uint8_t>, kQueueSlots> ring;  // slots keep their capacity
+    size_t head = 0;
+    size_t count = 0;
+    bool cancelled = false;
+    bool waiting = false;
+    bool waitsForCommand = false;  // waiting with a deadline: reads the node once it is free
+    bool readsCommands = false;    // its last read had a deadline
+    uint64_t wakeUps = 0;
+    std::condition_variable wake;
+};
+
+std::shared_ptr<HidNodeReader> HidNodeReader::Open(NodeOpener open) {
+    std::unique_ptr<HidConnection> node = open ? open() : nullptr;
+    if (!node)
+        return nullptr;
+    return std::shared_ptr<HidNodeReader>(new HidNodeReader(std::move(open), std::move(node)));
+}
+
+HidNodeReader::HidNodeReader(NodeOpener open, std::unique_ptr<HidConnection> node)
+    : m_open(std::move(open)), m_node(std::move(node)) {}
+
+HidNodeReader::~HidNodeReader() {
+    if (m_node)
+        m_node->Cancel();
+}
+
+std::shared_ptr<HidNodeReader::Member> HidNodeReader::Join(const std::bitset<256>& reportIds,
+                                                           bool everyReport) {
+    auto member = std::make_shared<Member>(shared_from_this(), reportIds, everyReport);
+    std::scoped_lock lock(m_mutex);
+    m_members.push_back(member.get());
+    return member;
+}
+
+void HidNodeReader::Leave(Member* member) {
+    std::scoped_lock lock(m_mutex);
+    std::erase(m_members, member);
+}
+
+bool HidNodeReader::Failed() const {
+    std::scoped_lock lock(m_mutex);
+    return m_failed;
+}
+
+uint64_t HidNodeReader::WakeUps(const Member& member) {
+    std::scoped_lock lock(member.reader->m_mutex);
+    return member.wakeUps;
+}
+
+void HidNodeReader::Route(size_t bytes) {
+    if (bytes == 0)
+        return;
+    const std::span<const uint8_t> report(m_report.data(), bytes);
+    for (Member* member : m_members) {
+        if (!member->Accepts(report[0]) || member->count == kQueueSlots - 1)
+            continue;  // another collection's report, or a full queue drops it
+        member->ring[(member->head + member->count) % kQueueSlots].assign(report.begin(),
+                                                                          report.end());
+        ++member->count;
+        // An answer for a command, even one read before its reader asked: commands are on.
+        if (member->readsCommands)
+            m_lastCommandRead = Clock::now();
+        if (member->waiting)
+            member->wake.notify_one();
+    }
+}
+
+void HidNodeReader::WakeWaitingCommandReader() {
+    for (Member* member : m_members)
+        if (member->waiting && member->waitsForCommand) {
+            member->wake.notify_one();
+            return;
+        }
+}
+
+void HidNodeReader::FailAll() {
+    m_failed = true;
+    for (Member* member : m_members)
+        if (member->waiting)
+            member->wake.notify_one();
+}
+
+void HidNodeReader::Cancel(Member& member) {
+    std::shared_ptr<HidConnection> broken;
+    {
+        std::scoped_lock lock(m_mutex);
+        member.cancelled = true;
+        if (member.waiting)
+            member.wake.notify_one();
+        if (m_reading != &member || !m_node)
+            return;
+        // Its read of the node can only be broken for good: the others go on with a new file.
+        broken = std::move(m_node);
+        std::unique_ptr<HidConnection> fresh = m_failed ? nullptr : m_open();
+        if (fresh)
+            m_node = std::move(fresh);
+        else
+            FailAll();
+    }
+    broken->Cancel();
+}
+
+HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t length,
+                                      size_t* bytesRead, uint32_t timeoutMs) {
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!buffer)
+        return HidTransferStatus::Failed;
+    const bool patient = timeoutMs == kInfiniteTimeout;
+    const Clock::time_point deadline =
+        patient ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool triedOnce = false;
+    std::unique_lock lock(m_mutex);
+    member.readsCommands = !patient;
+    if (!patient)
+        m_lastCommandRead = Clock::now();
+    for (;;) {
+        if (member.cancelled)
+            return HidTransferStatus::Cancelled;
+        if (member.count > 0) {
+            const std::vector<uint8_t>& report = member.ring[member.head];
+            const size_t n = std::min(length, report.size());
+            std::memcpy(buffer, report.data(), n);
+            member.head = (member.head + 1) % kQueueSlots;
+            --member.count;
+            if (bytesRead)
+                *bytesRead = n;
+            return HidTransferStatus::Ok;
+        }
+        if (m_failed || !m_node)
+            return HidTransferStatus::Failed;
+        const Clock::time_point now = Clock::now();
+        if (!patient && triedOnce && now >= deadline)
+            return HidTransferStatus::TimedOut;
+        const bool free = m_reading == nullptr;
+        if (free && (!patient || now - m_lastCommandRead >= kIdleHandOver)) {
+            // The node is free: read it for everybody.
+            m_reading = &member;
+            const std::shared_ptr<HidConnection> node = m_node;
+            const uint32_t wait =
+                patient
+                    ? kInfiniteTimeout
+                    : static_cast<uint32_t>(std::max<int64_t>(
+                          0, std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
+            lock.unlock();
+            size_t bytes = 0;
+            const HidTransferStatus status =
+                node->Read(m_report.data(), m_report.size(), &bytes, wait);
+            lock.lock();
+            m_reading = nullptr;
+            if (!patient)
+                m_lastCommandRead = Clock::now();
+            ++member.wakeUps;
+            triedOnce = true;
+            if (status == HidTransferStatus::Ok)
+                Route(bytes);
+            else if (status == HidTransferStatus::Failed && node == m_node)
+                FailAll();
+            WakeWaitingCommandReader();
+            continue;
+        }
+        // Somebody else reads the node, or, for a listener, read it a moment ago.
+        if (timeoutMs == 0)
+            return HidTransferStatus::TimedOut;
+        Clock::time_point wake = deadline;
+        if (patient)
+            wake = (free ? m_lastCommandRead : now) + kIdleHandOver;
+        member.waiting = true;
+        member.waitsForCommand = !patient;
+        member.wake.wait_until(lock, wake);
+        member.waiting = false;
+        ++member.wakeUps;
+        triedOnce = true;
+    }
+}
+
+}  // namespace ravo
