@@ -2,6 +2,7 @@
 
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
+#include "cli/ProgramBus.h"
 #include "virtualbus/HidBusSetup.h"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ const std::vector<CliCommand>& Commands() {
         {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
          &RunLight, &LightUsage},
         {"keys", "get", "the keyboard's key table", &RunKeys},
+        {"game-event", "start|end|kill|death MODE", "a game event to the running program",
+         &RunGameEvent},
+        {"light-control", "on|off", "whether the running program drives the lights",
+         &RunLightControl},
+        {"device-report", "", "the running program sends its device summary", &RunDeviceReport},
         {"help", "", "this text", &RunHelp},
     };
     return commands;
