@@ -109,6 +109,7 @@ public:
     void SetLightingControl(int status) override { m_device->SetLightingControl(status); }
     void SetWindowActive(int active) override { m_device->SetWindowActive(active); }
     void SetFunctionPage(int page) override { m_device->SetFunctionPage(page); }
+    void ReloadPageTexts() override { m_device->ReloadPageTexts(); }
     QWidget* RepaintControl() const override { return m_device->GetKeyLightContainer(); }
     void ReapplyAfterResume() override {
         CommandLink& link = m_device->Link();

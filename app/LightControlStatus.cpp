@@ -3,7 +3,8 @@
 namespace ravo {
 
 QString LightControlStatus::LabelFor(int status) {
-    return status ? QStringLiteral("控制灯光") : QStringLiteral("不控制灯光");
+    // Resource texts: the label follows the language.
+    return status ? QStringLiteral("%[control_light_on]") : QStringLiteral("%[control_light_off]");
 }
 
 void LightControlStatus::Apply(int status) {

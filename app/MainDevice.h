@@ -21,6 +21,8 @@ public:
     // The window became active or hovered (1), or inactive / hidden (0).
     virtual void SetWindowActive(int active) = 0;
     virtual void SetFunctionPage(int page) = 0;
+    // The language changed: the page's own composed texts are made again.
+    virtual void ReloadPageTexts() {}
     // The control the frame timer repaints.
     virtual QWidget* RepaintControl() const = 0;
     // The machine woke up: open the link afresh and bring the device back to the current

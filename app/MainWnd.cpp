@@ -10,6 +10,8 @@
 #include "app/MpDevicePowerUI.h"
 #include "app/NotifyRoutes.h"
 #include "app/RegisteredMessages.h"
+#include "app/SetWnd.h"
+#include "app/SkinFrame.h"
 #include "app/SleepWatcher.h"
 #include "app/StartupLog.h"
 #include "app/TrayMenuPlacement.h"
@@ -116,6 +118,8 @@ void CMainWnd::InitWindow() {
     QString error;
     if (!CResourceManager::Instance().LoadLanguage("lan_cn.xml", &error))
         qCWarning(lcStartup) << "language file:" << error;
+    m_rootSkin = std::make_unique<CRootSkin>(GetRoot());
+    TheSkinObserver().AddReceiver(m_rootSkin.get());
     for (int i = 0; i < 9; ++i)
         m_titleButtons[i] = FindControl(kTitleButtons[i]);
     setWindowIcon(ApplicationIcon());
@@ -141,6 +145,9 @@ void CMainWnd::BindRoutes() {
     m_router.Bind(A::Maximize, [this](const RoutedNotify&) { showMaximized(); });
     m_router.Bind(A::Restore, [this](const RoutedNotify&) { showNormal(); });
     m_router.Bind(A::ExitProgram, [this](const RoutedNotify&) { ExitProgram(); });
+    m_router.Bind(A::OpenSettingsBeside, [this](const RoutedNotify&) { OpenSettings(false); });
+    m_router.Bind(A::OpenSettingsCentred, [this](const RoutedNotify&) { OpenSettings(true); });
+    m_router.Bind(A::OpenSkinWindow, [this](const RoutedNotify&) { OpenSkinFrame(); });
     m_router.Bind(A::DeviceSelectChanged,
                   [this](const RoutedNotify&) { m_devices->OnSelectionChanged(); });
     m_router.Bind(A::DeviceSelectPrev,
@@ -189,8 +196,9 @@ void CMainWnd::OnWindowInit() {
     // 2: tell them that this program drives the lights.
     if (m_bus)
         m_bus->BroadcastMessage(msgname::kLightControlNotify, 1, 1);
-    // 3: the stored language is applied by the settings (a later step of the program).
-    BuildFontTable(font().family());
+    // 3
+    if (!ApplyLanguage(ReadStoredLanguageIndex()))
+        BuildFontTable(font().family());
     // 4: the slot list is the table's copy (m_slots); the mouse's and keyboard's pages.
     m_devices->CreateInitialEntries();
     RefreshNoDevicePanel();
@@ -270,8 +278,11 @@ bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lP
         ShowFromTray();
         return true;
     }
-    if (message != 0 && message == names.SettingsRelayMessage)
-        return true;  // relayed to the settings window while it is open
+    if (message != 0 && message == names.SettingsRelayMessage) {
+        if (m_setWnd)
+            m_setWnd->PostMessage(message, wParam, lParam);
+        return true;
+    }
     if (message != 0 && message == names.LightControlSetMessage) {
         m_light.OnSetMessage(wParam, lParam);
         return true;
@@ -319,8 +330,13 @@ bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lP
             return true;
         case kUmInputHook:  // the input hook arrives with the key capture
         case kUmMenuClick:
+            return true;
         case kUmLanguageChanged:
+            // Device pages show resource texts, which the switch refreshes with the rest.
+            ApplyLanguage(static_cast<int>(wParam));
+            return true;
         case kUmOpenSettings:
+            OpenSettings(true);
             return true;
         case kUmShowSettingProgress:
             ui::SetVisible(FindControl("setting_progress"), true);

@@ -28,6 +28,9 @@ class QTimer;
 namespace ravo {
 
 class CMessageBus;
+class CRootSkin;
+class CSetWnd;
+class CSkinFrame;
 class CSleepWatcher;
 class StopEvent;
 
@@ -87,6 +90,22 @@ public:
     void ShowDeviceNotice(const QString& languageKey) override;
     // The notice shown, empty when none.
     QString NoticeText() const;
+
+    // Language: the index into "Language.config" (-1 before the first is applied).
+    int LanguageIndex() const { return m_languageIndex; }
+    // The stored choice; without one (or an unknown one) the desktop locale's language.
+    int ReadStoredLanguageIndex() const;
+    // Loads the language's texts and fonts, stores its identifier and refreshes every open
+    // window. An index outside the list, or a language whose file cannot be read, changes
+    // nothing and gives false; the current index gives true and does nothing.
+    bool ApplyLanguage(int index);
+    // Opens the settings window window-modal, beside the title bar or centred; does nothing
+    // while it is open.
+    void OpenSettings(bool centred);
+    CSetWnd* SettingsWindow() const;
+    // The skin popup under "skinbtn"; a second click while it is open closes it.
+    void OpenSkinFrame();
+    CSkinFrame* SkinFrame() const;
 
     // The device object of the page shown, or null.
     MainDevice* CurrentDevice() const;
@@ -156,6 +175,10 @@ private:
     bool m_shutDown = false;
     bool m_exiting = false;
     bool m_windowInitDone = false;
+    int m_languageIndex = -1;
+    QPointer<CSetWnd> m_setWnd;
+    QPointer<CSkinFrame> m_skinFrame;
+    std::unique_ptr<CRootSkin> m_rootSkin;
 };
 
 }  // namespace ravo

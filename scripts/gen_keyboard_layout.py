@@ -161,7 +161,7 @@ def main():
                    key_buttons())
     device = widget("NorvexKeyboardDevice", "keyboard_device", [
         rect(0, 0, PAGE_W, PAGE_H),
-        prop("bkcolor", "#FF1C1D23", stdset=False),
+        prop("bkcolor", "#991C1D23", stdset=False),  # the skin shows through
         panel,
         function_tabs(),
         label("text_test", "", 0, 0, 10, 10, visible=False),

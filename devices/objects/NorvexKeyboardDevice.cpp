@@ -651,6 +651,11 @@ void CNorvexKeyboardDevice::RefreshPage() {
     SetPollingRateOption(system_stage::PollingRate(m_system));
 }
 
+void CNorvexKeyboardDevice::ReloadPageTexts() {
+    RefreshPage();
+    RefreshKeyTexts();
+}
+
 CDuiString CNorvexKeyboardDevice::Translate(const CDuiString& key) {
     if (QWidget* probe = ui::FindControl(this, "text_test")) {
         ui::SetText(probe, QString("%[") + key.GetData() + "]");
@@ -779,7 +784,7 @@ CDuiString CNorvexKeyboardDevice::AssignmentText(const KeyCode& code) {
     if (IsMacroCode(ToBytes(code)) && code.param1 < m_macroNames.size()) {
         return m_macroNames[code.param1];
     }
-    return CDuiString(u"关闭");
+    return Translate("close_text");
 }
 
 void CNorvexKeyboardDevice::RefreshKeyTexts() {

@@ -80,6 +80,7 @@ public:
     void HandleSyncCode(uint32_t code);
     void SetLastListenerCode(uint32_t code) { m_lastListenerCode.store(code); }
     void RefreshKeyTexts();
+    void ReloadPageTexts() override;
     void SetKeyTip(int key, const CDuiString& text);
     void SetKeyAssignment(uint32_t word0, uint32_t word1, uint32_t word2);
     void SetAssignments(const std::vector<KeyListEntry>& list);

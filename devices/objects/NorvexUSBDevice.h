@@ -68,6 +68,8 @@ public:
     virtual int IsReceiverLinkOnline() { return 1; }
     virtual int ReloadProfile() { return 0; }
     virtual void RefreshPage() {}
+    // The language changed: texts the page builds itself are made again.
+    virtual void ReloadPageTexts() {}
     virtual void RepairMacroAssignments() {}
     virtual void RestoreDefaultProfile() {}
     virtual std::vector<int> CollectAssignedMacros() { return {}; }

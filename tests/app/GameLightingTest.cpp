@@ -87,10 +87,10 @@ TEST(LightControlStatus, ToggleSetAndSuspend) {
     EXPECT_EQ(status.Status(), 1);
     status.Toggle();
     EXPECT_EQ(status.Status(), 0);
-    EXPECT_EQ(label, QStringLiteral("不控制灯光"));
+    EXPECT_EQ(label, QStringLiteral("%[control_light_off]"));
     status.Toggle();
     EXPECT_EQ(broadcasts, (std::vector<int>{0, 1}));
-    EXPECT_EQ(label, QStringLiteral("控制灯光"));
+    EXPECT_EQ(label, QStringLiteral("%[control_light_on]"));
 
     status.OnSetMessage(1, 0);  // no broadcast
     EXPECT_EQ(status.Status(), 0);

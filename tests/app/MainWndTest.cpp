@@ -97,10 +97,10 @@ TEST_F(MainWndTest, LightControlSwitchAndMessage) {
     EXPECT_EQ(window->LightControlStatusValue(), 1);
     Click("control_light_status");
     EXPECT_EQ(window->LightControlStatusValue(), 0);
-    EXPECT_EQ(ui::GetText(Find("control_light_status")).GetData(), QStringLiteral("不控制灯光"));
+    EXPECT_EQ(ui::GetResourceKey(Find("control_light_status")).GetData(), "control_light_off");
     window->HandleCustomMessage(Messages().LightControlSetMessage, 1, 1);
     EXPECT_EQ(window->LightControlStatusValue(), 1);
-    EXPECT_EQ(ui::GetText(Find("control_light_status")).GetData(), QStringLiteral("控制灯光"));
+    EXPECT_EQ(ui::GetResourceKey(Find("control_light_status")).GetData(), "control_light_on");
     window->HandleCustomMessage(Messages().LightControlSetMessage, 2, 0);
     EXPECT_EQ(window->LightControlStatusValue(), 1);
 }
