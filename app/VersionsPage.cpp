@@ -1,5 +1,6 @@
 #include "app/VersionsPage.h"
 
+#include "app/AutostartOption.h"
 #include "app/SetWnd.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
@@ -46,6 +47,7 @@ void RegisterSettingsPages() {
         return;
     registered = true;
     SettingsPageFactories().push_back([] { return std::make_unique<CVersionsPage>(); });
+    SettingsPageFactories().push_back([] { return std::make_unique<CAutostartOption>(); });
 }
 
 }  // namespace ravo

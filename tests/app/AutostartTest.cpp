@@ -1,9 +1,12 @@
 // Starting in the tray at login: the user's XDG autostart entry, off by default.
 #include "app/Autostart.h"
 #include "app/MainMessages.h"
+#include "app/SetWnd.h"
+#include "app/toolkit/ControlOps.h"
 #include "tests/app/MainWndFixture.h"
 #include "tests/support/TempXdgDirs.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +142,48 @@ TEST_F(StartInTrayTest, TheFirstScanLeavesTheWindowInTheTray) {
     window->HandleCustomMessage(Messages().InstanceMessage, 0, 1);  // a second copy started
     EXPECT_TRUE(window->WasShown());
     EXPECT_TRUE(window->isVisible());
+}
+
+// The settings window's box, as the user clicks it.
+class AutostartBoxTest : public test::MainWndFixture {
+protected:
+    void SetUp() override {
+        MainWndFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        WaitShown();
+        window->OpenSettings(true);
+        settings = window->SettingsWindow();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return settings->IsWindowInitDone(); }, 2000));
+        box = qobject_cast<QCheckBox*>(settings->FindControl("set_autostart"));
+        ASSERT_NE(box, nullptr);
+    }
+    QWidget* Error() const { return settings->FindControl("set_autostart_error"); }
+
+    test::TempXdgDirs xdg;
+    CSetWnd* settings = nullptr;
+    QCheckBox* box = nullptr;
+};
+
+TEST_F(AutostartBoxTest, TheBoxWritesAndRemovesTheEntry) {
+    EXPECT_FALSE(box->isChecked());  // off by default
+    box->click();
+    EXPECT_TRUE(IsEnabled());
+    EXPECT_TRUE(ReadAll(EntryPath()).contains(QCoreApplication::applicationFilePath()));
+    EXPECT_FALSE(ui::IsVisible(Error()));
+    box->click();
+    EXPECT_FALSE(QFileInfo::exists(EntryPath()));
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(AutostartBoxTest, AChangeThatCannotBeMadeIsUndoneAndTold) {
+    WriteAll(xdg.configHome() + "/autostart", "a file where the folder belongs");
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(IsEnabled());
+    ASSERT_TRUE(ui::IsVisible(Error()));
+    EXPECT_TRUE(ui::GetText(Error()).GetData().contains(xdg.configHome() + "/autostart"));
 }
 
 }  // namespace
