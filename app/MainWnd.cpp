@@ -258,6 +258,9 @@ void CMainWnd::StartWatcher() {
         QWidget* label = self->FindControl("nodevice_access");
         ui::SetText(label, text);
         ui::SetVisible(label, !text.isEmpty());
+        // A device is there: "no device found" would say otherwise.
+        ui::SetVisible(self->FindControl("nodevice_text"), text.isEmpty());
+        ui::SetVisible(self->FindControl("nodevice_hint"), text.isEmpty());
     };
     auto worker = std::make_unique<WatcherWorker>(m_slots, this, std::move(handlers));
     m_watcherSignal = worker->Signal();

@@ -47,6 +47,7 @@ TEST_F(MainWndDeviceAccessTest, ARefusingKeyboardIsNamedUntilItOpens) {
                  "the device refuses to be opened");
     EXPECT_TRUE(AccessText().split('\n').contains(commandLine)) << AccessText().toStdString();
     EXPECT_FALSE(AccessText().contains("sudo"));  // not a matter of access rights
+    EXPECT_FALSE(ui::IsVisible(Find("nodevice_text")));
     EXPECT_TRUE(ui::IsVisible(Find("No_device_Link")));
 
     for (size_t i = 0; i < keyboard->InterfaceCount(); ++i)
