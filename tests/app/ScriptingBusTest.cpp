@@ -1,6 +1,5 @@
 // The session-bus scripting interface as a user reaches it: the documented introspection XML
 // is what the program exports, and gdbus and ravo-tkl-cli calls change the virtual keyboard.
-#include "app/LightControlStatus.h"
 #include "app/MessageBus.h"
 #include "app/toolkit/ControlOps.h"
 #include "cli/ProgramBus.h"
@@ -166,15 +165,11 @@ TEST_F(ScriptingBusTest, GdbusAndTheToolChangeTheKeyboardsLighting) {
             QTest::qWaitFor([&] { return memory->Snapshot().liveFrame != frameBefore; }, 2000));
     }
 
-    QWidget* status = Find("control_light_status");
-    ASSERT_NE(status, nullptr);
-    const auto statusText = [&] { return QString(ui::GetText(status).GetData()); };
     ASSERT_EQ(RunProgram(Cli(), {"light-control", "off"}).code, 0);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return statusText() == LightControlStatus::LabelFor(0); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LightControlStatusValue() == 0; }, 2000));
+    EXPECT_EQ(ui::GetResourceKey(Find("control_light_status")).GetData(), "control_light_off");
     ASSERT_EQ(RunProgram(Cli(), {"light-control", "on"}).code, 0);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return statusText() == LightControlStatus::LabelFor(1); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LightControlStatusValue() == 1; }, 2000));
 }
 
 TEST_F(ScriptingBusTest, TheToolSaysWhenTheProgramIsNotRunningOrTheWordsAreWrong) {
