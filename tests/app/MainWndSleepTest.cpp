@@ -1,8 +1,8 @@
 // ctest-labels: threads
-// The main window through the machine's sleep: a stand-in logind on a private bus (standing in
-// for the system bus) sends PrepareForSleep. On waking the keyboard shows the profile's
-// lighting again whatever happened to it meanwhile, and a keyboard unplugged during the sleep
-// leaves nothing on show.
+// The main window through the machine's sleep: a stand-in logind on the test's private bus
+// (standing in for the system bus) sends PrepareForSleep. On waking the keyboard shows the
+// profile's lighting again whatever happened to it meanwhile, and a keyboard unplugged during the
+// sleep leaves nothing on show.
 #include "app/toolkit/ControlOps.h"
 #include "devices/keyboard/LightRecord.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
@@ -13,7 +13,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
-#include <QProcess>
 
 namespace ravo {
 namespace {
@@ -22,29 +21,16 @@ class MainWndSleepTest : public test::MainWndFixture {
 protected:
     static void SetUpTestSuite() {
         MainWndFixture::SetUpTestSuite();
-        daemon = new QProcess;
-        daemon->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(daemon->waitForReadyRead(10000)) << "dbus-daemon did not start";
-        address = QString::fromUtf8(daemon->readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        // The program's watcher reads the system bus from here.
+        // The test program's private bus (tests/support/run-isolated.sh) is the system bus here.
+        address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        if (address.isEmpty())
+            GTEST_SKIP() << "no private bus";
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
         QDBusConnection logind = QDBusConnection::connectToBus(address, "stand-in-logind");
         ASSERT_TRUE(logind.isConnected());
         ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
     }
-    static void TearDownTestSuite() {
-        QDBusConnection::disconnectFromBus("stand-in-logind");
-        if (daemon != nullptr) {
-            daemon->terminate();
-            if (!daemon->waitForFinished(5000)) {
-                daemon->kill();
-                daemon->waitForFinished(5000);
-            }
-            delete daemon;
-            daemon = nullptr;
-        }
-    }
+    static void TearDownTestSuite() { QDBusConnection::disconnectFromBus("stand-in-logind"); }
 
     void SetUp() override {
         MainWndFixture::SetUp();
@@ -77,7 +63,6 @@ protected:
         return keyboard;
     }
 
-    static inline QProcess* daemon = nullptr;
     static inline QString address;
     std::shared_ptr<virt::VirtualKeyboardMemory> memory;
     std::shared_ptr<virt::VirtualKeyboard> firmware;
