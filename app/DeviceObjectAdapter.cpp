@@ -113,6 +113,22 @@ public:
     void SetFunctionPage(int page) override { m_device->SetFunctionPage(page); }
     void ReloadPageTexts() override { m_device->ReloadPageTexts(); }
     QWidget* RepaintControl() const override { return m_device->GetKeyLightContainer(); }
+    void ReapplyAfterResume() override {
+        CommandLink& link = m_device->Link();
+        if (!link.IsOpen())
+            return;
+        {
+            std::lock_guard lock(link.IoLock());
+            HidDevice& hid = link.IsReceiverMode() ? link.ReceiverLink() : link.CableLink();
+            // A node the system made anew during the sleep leaves the old file dead.
+            const std::string path = hid.OpenedPath();
+            if (path.empty() || !hid.Open(path, true, true, true, false)) {
+                link.SetOpen(false);
+                return;  // gone: the watcher's next pass drops the device
+            }
+        }
+        m_device->ReapplyAfterResume();
+    }
 
 private:
     CNorvexUSBDevice* m_device;

@@ -25,6 +25,9 @@ public:
     virtual void ReloadPageTexts() {}
     // The control the frame timer repaints.
     virtual QWidget* RepaintControl() const = 0;
+    // The machine woke up: open the link afresh and bring the device back to the current
+    // profile, whatever it shows after the sleep.
+    virtual void ReapplyAfterResume() {}
 };
 
 // How a device object is set up when its entry is created.

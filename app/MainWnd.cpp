@@ -1,6 +1,7 @@
 #include "app/MainWnd.h"
 
 #include "app/AboutWnd.h"
+#include "app/DeviceAccessNotice.h"
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceReport.h"
 #include "app/DpiLayout.h"
@@ -60,6 +61,7 @@ public:
           m_sink(window, std::move(handlers), m_stop),
           m_watcher(slotList, m_sink, m_stop) {}
     bool Start() { return m_watcher.Start(); }
+    const std::shared_ptr<StopEvent>& Signal() const { return m_stop; }
     std::string Name() const override { return "device watcher"; }
     void RequestStop() override { m_watcher.RequestStop(); }
     bool WaitStopped(std::chrono::milliseconds limit) override {
@@ -246,6 +248,18 @@ void CMainWnd::OnWindowInit() {
     // 8: the music lighting groups come with the music window.
 }
 
+void CMainWnd::ReattachAfterResume() {
+    const auto held = std::move(m_heldSlotReports);
+    m_heldSlotReports.clear();
+    for (const auto& [message, slot] : held)
+        HandleCustomMessage(message, static_cast<quintptr>(slot), 0);
+    for (auto& device : m_deviceObjects)
+        device->ReapplyAfterResume();
+    // A pass now rather than at the next change or safety pass.
+    if (m_watcherSignal)
+        m_watcherSignal->Wake();
+}
+
 void CMainWnd::StartWatcher() {
     QtDeviceWatcherSink::Handlers handlers;
     QPointer<CMainWnd> self(this);
@@ -261,7 +275,19 @@ void CMainWnd::StartWatcher() {
         if (self)
             self->HandleCustomMessage(Messages().InstanceMessage, 0, 0);
     };
+    handlers.refused = [self](const std::vector<std::string>& paths) {
+        if (!self)
+            return;
+        const QString text = DeviceAccessText(paths);
+        QWidget* label = self->FindControl("nodevice_access");
+        ui::SetText(label, text);
+        ui::SetVisible(label, !text.isEmpty());
+        // A device is there: "no device found" would say otherwise.
+        ui::SetVisible(self->FindControl("nodevice_text"), text.isEmpty());
+        ui::SetVisible(self->FindControl("nodevice_hint"), text.isEmpty());
+    };
     auto worker = std::make_unique<WatcherWorker>(m_slots, this, std::move(handlers));
+    m_watcherSignal = worker->Signal();
     if (worker->Start())
         m_workers.Start(WorkerSlots::kWatcherSlot, std::move(worker));
 }
@@ -269,6 +295,12 @@ void CMainWnd::StartWatcher() {
 bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lParam) {
     const ProgramMessages& names = Messages();
     if (message != 0 && message == names.InstanceMessage) {
+        if (m_startInTray && lParam == 0) {
+            m_startInTray = false;
+            HideToTray();
+            return true;
+        }
+        m_startInTray = false;
         qCInfo(lcStartup) << "activation message" << wParam << lParam << ": coming to the front";
         ShowFromTray();
         return true;
@@ -288,16 +320,26 @@ bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lP
     }
     if (message == kWmPowerBroadcast) {
         if (wParam == kPowerResumeAutomatic) {
+            const bool wasAsleep = !IsAwake();
             g_awake = true;
             m_light.OnResume();
+            if (wasAsleep)
+                ReattachAfterResume();
         } else if (wParam == kPowerSuspend) {
             g_awake = false;
             m_light.OnSuspend();
         }
         return true;
     }
-    if (!IsAwake())
+    if (!IsAwake()) {
+        // The watcher has claimed or freed the slot already: dropping the report would leave
+        // a gone device on show, or a plugged one never attached.
+        if (message == kUmDeviceArrived || message == kUmDeviceRemoved) {
+            m_heldSlotReports.emplace_back(message, static_cast<int>(wParam));
+            return true;
+        }
         return false;
+    }
 
     const QString name = CRegisteredMessages::Instance().NameOf(message);
     if (name == QLatin1String("Game_Start") || name == QLatin1String("Game_End") ||

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -40,6 +41,7 @@ class MacroActions;
 CKeySetControlUI* KeyPanelOf(QWidget* page);
 class CSleepWatcher;
 class ProfileActions;
+class StopEvent;
 
 // The program's one top-level window, built from "XML_MAIN". Notifications of its controls are
 // routed by the tables of NotifyRoutes.cpp; messages from other programs, from worker threads
@@ -132,6 +134,9 @@ public:
     LightingActions& Lighting() { return m_lighting; }
     // Whether the window was shown by the activation message at least once.
     bool WasShown() const { return m_everShown; }
+    // Started at login: the first scan leaves the window in the tray.
+    void SetStartInTray(bool inTray) { m_startInTray = inTray; }
+    bool StartsInTray() const { return m_startInTray; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,6 +168,8 @@ private:
     void ClickKeyOnMap(int key);
     void OnWindowInit();
     void StartWatcher();
+    // On waking: the held slot reports, then every device back to its profile, then a scan.
+    void ReattachAfterResume();
     void OpenTrayMenu();
     void CloseChildWindows();
     void RefreshNoDevicePanel();
@@ -182,6 +189,9 @@ private:
     DeviceSlotList m_slots;
     std::unique_ptr<DeviceList> m_devices;
     std::vector<std::unique_ptr<MainDevice>> m_deviceObjects;  // in selector order
+    // Arrivals and removals the watcher reported while the machine slept, replayed on waking.
+    std::vector<std::pair<unsigned, int>> m_heldSlotReports;
+    std::shared_ptr<StopEvent> m_watcherSignal;  // wakes the watcher for a pass
     std::vector<QPointer<CMpDevicePowerUI>> m_powers;
     WorkerSlots m_workers;
     LightControlStatus m_light;
@@ -202,6 +212,7 @@ private:
     bool m_windowActive = true;
     bool m_windowHovered = true;
     bool m_everShown = false;
+    bool m_startInTray = false;  // until the first scan's activation
     bool m_shutDown = false;
     bool m_exiting = false;
     bool m_windowInitDone = false;

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/Autostart.h"
 #include "app/ControlClasses.h"
 #include "app/MainWnd.h"
 #include "app/MessageBus.h"
@@ -10,6 +11,7 @@
 #include "app/StartupLog.h"
 #include "app/toolkit/ControlFactory.h"
 #include "app/toolkit/ResourceManager.h"
+#include "profile/DataFolders.h"
 #include "virtualbus/HidBusSetup.h"
 
 #include <QApplication>
@@ -43,6 +45,8 @@ int RunProgram(int argc, char** argv) {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kProductTitle));
+    // Lets the desktop match the window with the installed launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ravo.TklRgb"));
     QApplication::setQuitOnLastWindowClosed(true);
     CQuitOnSignal quitOnSignal;
 
@@ -61,12 +65,12 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
 
-    const QString programDir = QApplication::applicationDirPath();
+    const QString programDir = ProgramFilesFolder();
     CPrivateFonts fonts;
     fonts.Load(programDir);
 
     CResourceManager& resources = CResourceManager::Instance();
-    resources.SetResourcePath(programDir + QStringLiteral("/skin/"));
+    resources.SetResourcePath(programDir + QStringLiteral("skin/"));
     QString error;
     if (!resources.LoadResource("res.xml", &error))
         qCWarning(lcStartup) << "resource index:" << error;
@@ -83,6 +87,8 @@ int RunProgram(int argc, char** argv) {
     {
         auto mainWnd = std::make_unique<CMainWnd>();
         mainWnd->SetMessageBus(&bus);
+        mainWnd->SetStartInTray(qEnvironmentVariable(autostart::kStartInTrayVariable) ==
+                                QLatin1String("1"));
         QPointer<CMainWnd> window(mainWnd.get());
         if (mainWnd->Create(nullptr, QString::fromUtf8(kProductTitle), 0, 0, CMainWnd::kWidth,
                             CMainWnd::kHeight, &error)) {

@@ -1,5 +1,6 @@
 #include "app/UpdatePage.h"
 
+#include "app/AutostartOption.h"
 #include "app/DeviceList.h"
 #include "app/MainMessages.h"
 #include "app/SetWnd.h"
@@ -224,6 +225,7 @@ void RegisterSettingsPages() {
         return;
     registered = true;
     SettingsPageFactories().push_back([] { return std::make_unique<CUpdatePage>(); });
+    SettingsPageFactories().push_back([] { return std::make_unique<CAutostartOption>(); });
 }
 
 }  // namespace ravo

@@ -3,6 +3,7 @@
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
 #include "cli/MacroCliCommands.h"
+#include "cli/ProgramBus.h"
 #include "virtualbus/HidBusSetup.h"
 
 #include <algorithm>
@@ -59,6 +60,11 @@ const std::vector<CliCommand>& Commands() {
          "the keyboard's macro library", &RunMacro, &MacroUsage},
         {"update", "check", "ask the update server for newer firmware and program versions",
          &RunUpdate, &UpdateUsage},
+        {"game-event", "start|end|kill|death MODE", "a game event to the running program",
+         &RunGameEvent},
+        {"light-control", "on|off", "whether the running program drives the lights",
+         &RunLightControl},
+        {"device-report", "", "the running program sends its device summary", &RunDeviceReport},
         {"help", "", "this text", &RunHelp},
     };
     return commands;

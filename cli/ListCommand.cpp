@@ -3,8 +3,10 @@
 #include "device/discovery/DeviceCatalogue.h"
 #include "device/hid/HidBus.h"
 #include "device/hid/HidDevice.h"
+#include "platform/hid/DeviceAccess.h"
 #include "virtualbus/VirtualHidBus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -27,8 +29,18 @@ const char* TypeName(uint16_t type) {
         case kDeviceTypeHeadset:
             return "headset";
         default:
-            return "?";
+            return "device";
     }
+}
+
+// The type of the first row whose four path numbers match `path`'s (0 for none).
+uint16_t CandidateType(const std::string& path) {
+    for (const DeviceSupportEntry& row : SupportTable())
+        if (row.vendorId == ParseVendorId(path) && row.productId == ParseProductId(path) &&
+            row.interfaceNumber == ParseInterfaceNumber(path) &&
+            row.collectionNumber == ParseCollectionNumber(path))
+            return row.deviceType;
+    return 0;
 }
 
 bool IsKeyboard(uint16_t type) {
@@ -99,15 +111,16 @@ int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     bool anyOpen = false;
     bool keyboard = false;
-    bool blocked = false;
+    std::vector<std::string> blockedPaths;
     if (!found.empty())
         out << "row  type                 role     usage      path\n";
     for (const Found& f : found) {
         char line[128];
         if (f.row < 0) {
-            blocked = true;
-            std::snprintf(line, sizeof line, "%-4s %-20s %-8s %-10s ", "-", "?", "?", "?");
-            out << line << f.path << "  (cannot be opened: no access?)\n";
+            blockedPaths.push_back(f.path);
+            std::snprintf(line, sizeof line, "%-4s %-20s %-8s %-10s ", "-",
+                          TypeName(CandidateType(f.path)), "?", "?");
+            out << line << f.path << "  (cannot be opened)\n";
             continue;
         }
         const DeviceSupportEntry& row = table[static_cast<size_t>(f.row)];
@@ -119,9 +132,24 @@ int RunList(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       row.role == kRoleCommand ? "command" : "event", usage);
         out << line << f.path << "\n";
     }
-    if (blocked)
-        err << "list: some interfaces cannot be opened; install the udev rule (see README) and "
-               "plug the device in again\n";
+    if (!blockedPaths.empty()) {
+        // Each refusing node once (the collections of one node share it), then the one fix.
+        const std::string fix = platform::DeviceRuleFixCommand();
+        std::vector<std::string> told;
+        for (const platform::BlockedInterface& b :
+             platform::DescribeBlockedInterfaces(blockedPaths)) {
+            const std::string key = b.node.empty() ? b.path : b.node;
+            if (std::find(told.begin(), told.end(), key) != told.end())
+                continue;
+            told.push_back(key);
+            err << "list: "
+                << platform::BlockedInterfaceMessage(b, TypeName(CandidateType(b.path)), fix);
+        }
+        if (told.empty())  // they open now: the user may simply try again
+            err << "list: some interfaces could not be opened for a moment; try again\n";
+        // A present device that cannot be used is never a success.
+        return kExitDeviceError;
+    }
     if (realOnly) {
         if (!keyboard) {
             err << "list: no RAVO keyboard found\n";

@@ -47,21 +47,25 @@ QString DeviceUserFolder(const QString& deviceFolderName) {
     return folder;
 }
 
+QString ProgramFilesFolder() {
+    const QString executable = ExecutableFolder();
+    if (QFileInfo(executable + QStringLiteral("/DefaultData")).isDir())
+        return WithSlash(executable);
+    // An installed program: <prefix>/bin/ravo-tkl-rgb with its files in <prefix>/share/.
+    const QString installed =
+        QDir::cleanPath(executable + QStringLiteral("/../share/ravo-tkl-rgb"));
+    if (QFileInfo(installed + QStringLiteral("/DefaultData")).isDir())
+        return WithSlash(installed);
+    return WithSlash(executable);
+}
+
 QString ProgramDataFolder() {
     {
         QMutexLocker locker(&OverrideLock());
         if (!ProgramDataOverride().isEmpty())
             return ProgramDataOverride();
     }
-    const QString beside = ExecutableFolder() + QStringLiteral("/DefaultData/");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    const QString installed =
-        QDir::cleanPath(ExecutableFolder() + QStringLiteral("/../share/ravo-tkl-rgb/DefaultData")) +
-        QLatin1Char('/');
-    if (QFileInfo(installed).isDir())
-        return installed;
-    return beside;
+    return ProgramFilesFolder() + QStringLiteral("DefaultData/");
 }
 
 void SetProgramDataFolder(const QString& folder) {

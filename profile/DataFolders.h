@@ -14,6 +14,10 @@ QString UserDataFolder();
 // UserDataFolder() + device folder name + "/", created when missing (e.g. "keyboard").
 QString DeviceUserFolder(const QString& deviceFolderName);
 
+// The folder of the program's own files (DefaultData/, skin/, Font/, SDK/): the executable's
+// folder in a build tree, <prefix>/share/ravo-tkl-rgb/ for a program installed in <prefix>/bin.
+QString ProgramFilesFolder();
+
 // The "DefaultData" folder shipped beside the program (or under share/ravo-tkl-rgb of an
 // installed program), unless overridden.
 QString ProgramDataFolder();

@@ -11,6 +11,7 @@ packages=(
   dbus dbus-x11 xvfb xauth imagemagick x11-utils python3-dbus python3-gi
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   qemu-system-x86 busybox-static cpio  # the kernel VM tests (scripts/kernel-vm)
+  desktop-file-utils appstream dpkg-dev  # checks of the installed files and the Debian package
 )
 
 missing=()

@@ -17,6 +17,8 @@ labelled_tests() {
 bash scripts/check-format.sh
 bash scripts/build.sh default
 ctest --test-dir build --output-on-failure -j "$jobs" -LE kernel
+# The Debian package: made, installed with apt-get (as root), started and removed.
+bash scripts/check-deb.sh build
 # The real kernel's HID stack with the keyboard as a USB gadget, in a VM of its own (one boot).
 if [ "${RAVO_SKIP_KERNEL_VM:-0}" != 1 ]; then
   ctest --test-dir build --output-on-failure -L kernel

@@ -18,6 +18,9 @@ struct HidBusSetup {
 // The list of virtual devices named by RAVO_TKL_VIRTUAL (empty when unset).
 std::string VirtualDeviceListFromEnvironment();
 
+// The system's hidraw backend, or one over the trees under RAVO_TKL_HIDRAW_ROOT (tests).
+std::shared_ptr<HidBackend> HidrawBackendFromEnvironment();
+
 // Sets the process's HidBus: the system's hidraw devices, and beside them a virtual bus with
 // the devices named in `virtualList` ("keyboard", "keyboard-receiver,keyboard"). Register
 // other firmware (VirtualDeviceRegistry.h) before calling. An unknown name gives false and

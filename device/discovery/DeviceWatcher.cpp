@@ -47,11 +47,18 @@ void DeviceWatcher::Run() {
     const std::shared_ptr<StopEvent> stop = m_stop;
     const auto watches = HidBus::Instance().WatchChanges([stop] { stop->Wake(); }, &everyBackend);
     bool firstPass = true;
+    std::vector<std::string> refused;  // as last told to the sink
+    std::vector<std::string> refusedNow;
     while (!m_stop->IsSet()) {
         m_passes.fetch_add(1);
         bool complete = true;
+        refusedNow.clear();
         if (m_slots.AnyFree())
-            complete = Scan(scanner);
+            complete = Scan(scanner, refusedNow);
+        if (refusedNow != refused && !m_stop->IsSet()) {
+            refused = refusedNow;
+            m_sink.OnRefusedInterfacesChanged(refused);
+        }
         if (firstPass) {
             // Even when the listing failed: the window must show itself either way.
             firstPass = false;
@@ -68,7 +75,7 @@ void DeviceWatcher::Run() {
     qCDebug(lcWatcher) << "抓取设备线程设定退出";
 }
 
-bool DeviceWatcher::Scan(HidDevice& scanner) {
+bool DeviceWatcher::Scan(HidDevice& scanner, std::vector<std::string>& refused) {
     // A failed listing is retried on the next pass; the watcher keeps noticing devices.
     if (!scanner.ListInterfaces()) {
         qCDebug(lcWatcher) << "listing the HID interfaces failed; retrying on the next pass";
@@ -101,6 +108,7 @@ bool DeviceWatcher::Scan(HidDevice& scanner) {
 
         if (!scanner.Open(*path, true, false, true, false)) {
             complete = false;  // retried on the next pass
+            refused.push_back(*path);
             continue;
         }
         candidate.vendorId = scanner.Attributes().vendorId;

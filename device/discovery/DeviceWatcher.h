@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ravo {
 
@@ -20,6 +22,9 @@ public:
     virtual void OnDeviceRemoved(int slot) = 0;
     // The activation message: once per run, after the first scan. Must not wait.
     virtual void OnFirstScanDone() = 0;
+    // The supported interfaces that are present but would not open have changed (empty: none
+    // now), in listing order. Must not wait.
+    virtual void OnRefusedInterfacesChanged(const std::vector<std::string>& paths) { (void)paths; }
     // End of every pass (for observers such as tests). Must not wait.
     virtual void OnPassDone() {}
 };
@@ -61,8 +66,9 @@ public:
 
 private:
     void Run();
-    // False when the listing failed or a supported interface could not be opened.
-    bool Scan(class HidDevice& scanner);
+    // False when the listing failed or a supported interface could not be opened; those
+    // interfaces are added to `refused`.
+    bool Scan(class HidDevice& scanner, std::vector<std::string>& refused);
     void CheckClaimed();
 
     DeviceSlotList& m_slots;

@@ -25,4 +25,9 @@ void QtDeviceWatcherSink::OnFirstScanDone() {
         PostToObjectThread(m_target, m_handlers.firstScanDone);
 }
 
+void QtDeviceWatcherSink::OnRefusedInterfacesChanged(const std::vector<std::string>& paths) {
+    if (m_handlers.refused)
+        PostToObjectThread(m_target, [h = m_handlers.refused, paths] { h(paths); });
+}
+
 }  // namespace ravo

@@ -7,6 +7,8 @@ class QObject;
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ravo {
 
@@ -19,6 +21,8 @@ public:
         std::function<void(int slot)> arrived;  // message 3090
         std::function<void(int slot)> removed;  // message 3091
         std::function<void()> firstScanDone;    // the activation message
+        // Present interfaces that would not open (posted).
+        std::function<void(const std::vector<std::string>& paths)> refused;
     };
 
     // `stop` is the stop signal the watcher is given.
@@ -27,6 +31,7 @@ public:
     void OnDeviceArrived(int slot) override;
     void OnDeviceRemoved(int slot) override;
     void OnFirstScanDone() override;
+    void OnRefusedInterfacesChanged(const std::vector<std::string>& paths) override;
 
 private:
     QObject* const m_target;  // outlives the watcher

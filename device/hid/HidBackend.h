@@ -77,6 +77,12 @@ public:
         (void)path;
         return {};
     }
+    // The system's device file behind `path` ("/dev/hidraw3"), for messages to the user; empty
+    // when the interface has none (a virtual one).
+    virtual std::string DeviceNode(const std::string& path) const {
+        (void)path;
+        return {};
+    }
     // Calls `listener` whenever interfaces may have come or gone, until the returned handle is
     // released (a call under way may still finish after that, so the listener must own what it
     // uses). Null when the backend cannot tell: its interfaces must then be listed regularly.

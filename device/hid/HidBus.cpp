@@ -133,6 +133,13 @@ std::unique_ptr<HidConnection> HidBus::OpenSharingReads(const std::shared_ptr<Hi
                                                   std::move(reader));
 }
 
+std::string HidBus::DeviceNode(const std::string& path) const {
+    for (const auto& backend : Backends())
+        if (backend->Owns(path))
+            return backend->DeviceNode(path);
+    return {};
+}
+
 std::vector<std::shared_ptr<void>> HidBus::WatchChanges(const HidChangeListener& listener,
                                                         bool* everyBackend) const {
     std::vector<std::shared_ptr<void>> handles;

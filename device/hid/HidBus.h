@@ -28,6 +28,8 @@ public:
     // node that this process reads (see HidNodeReader); an exclusive open has the node alone.
     std::unique_ptr<HidConnection> Open(const std::string& path,
                                         const HidOpenOptions& options) const;
+    // The device file behind `path` (HidBackend::DeviceNode); empty when it has none.
+    std::string DeviceNode(const std::string& path) const;
     // Watches every backend for changes (HidBackend::WatchChanges); `everyBackend` tells whether
     // all of them can tell of changes. Releasing the handles ends the watch.
     std::vector<std::shared_ptr<void>> WatchChanges(const HidChangeListener& listener,

@@ -286,6 +286,21 @@ void CNorvexKeyboardDevice::OnAttached() {
     StartLightThread();
 }
 
+void CNorvexKeyboardDevice::ReapplyAfterResume() {
+    if (!m_link.IsOpen()) {
+        return;
+    }
+    uint8_t profile = 0;
+    {
+        std::lock_guard lock(m_lightLock);
+        profile = m_deviceProfileNumber;
+    }
+    // The keyboard may have lost or changed its lighting while asleep: the profile wins.
+    WriteLightRecord(profile, profile, 0, 0, 0);
+    ApplyProfile();
+    RefreshPage();
+}
+
 void CNorvexKeyboardDevice::OnResync() {
     ReadLightRecord();
     if (m_lastListenerCode.load() == kCodeProfilesChanged) {

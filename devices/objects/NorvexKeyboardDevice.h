@@ -48,6 +48,8 @@ public:
     LightEntry GetLight(int index) const override;
     void OnAttached() override;
     void OnResync() override;
+    // The profile's light record and its effect again; the key table is left as it is.
+    void ReapplyAfterResume() override;
     void PollStatus() override;
     int IsReceiverLinkOnline() override;
     int ReloadProfile() override;

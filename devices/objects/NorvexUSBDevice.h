@@ -61,6 +61,8 @@ public:
     virtual void SetLight(int index, LightEntry entry);
     virtual LightEntry GetLight(int index) const;
     virtual void OnAttached() {}
+    // After the machine's sleep, on an open link: sends the current profile's settings again.
+    virtual void ReapplyAfterResume() {}
     virtual void OnResync() {}
     virtual void OnSpareTimerA() {}
     virtual void OnSpareTimerB() {}

@@ -15,6 +15,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -45,7 +48,10 @@ public:
             int interfaceNumber;
         };
         std::vector<Node> nodes;
-        {
+        if (m_sysfsRoot != "/sys") {
+            // Another tree than the system's (tests): its nodes are listed from it directly.
+            ListSysfsNodes(nodes);
+        } else {
             std::lock_guard lock(g_hidapiMutex);
             if (!g_hidapiReady) {
                 if (hid_init() != 0) {
@@ -93,6 +99,11 @@ public:
 
     bool Owns(const std::string& path) const override { return !HidrawNodeOfPath(path).empty(); }
     std::string NodeOf(const std::string& path) const override { return HidrawNodeOfPath(path); }
+
+    std::string DeviceNode(const std::string& path) const override {
+        const std::string node = HidrawNodeOfPath(path);
+        return node.empty() ? std::string() : m_devRoot + "/" + node;
+    }
 
     std::unique_ptr<HidConnection> Open(const std::string& path,
                                         const HidOpenOptions& options) override {
@@ -153,6 +164,28 @@ public:
     }
 
 private:
+    template <typename Node>
+    void ListSysfsNodes(std::vector<Node>& nodes) const {
+        std::error_code error;
+        std::vector<std::string> names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(m_sysfsRoot + "/class/hidraw", error)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("hidraw", 0) == 0)
+                names.push_back(std::move(name));
+        }
+        std::sort(names.begin(), names.end());
+        for (std::string& name : names) {
+            // The USB interface sits above the HID device.
+            int interfaceNumber = -1;
+            std::ifstream in(m_sysfsRoot + "/class/hidraw/" + name + "/device/../bInterfaceNumber");
+            unsigned number = 0;
+            if (in >> std::hex >> number)
+                interfaceNumber = static_cast<int>(number);
+            nodes.push_back({std::move(name), interfaceNumber});
+        }
+    }
+
     const std::string m_sysfsRoot;
     const std::string m_devRoot;
     HidChangeListeners m_changeListeners;

@@ -105,11 +105,12 @@ TEST_F(MainWndTest, LightControlSwitchAndMessage) {
     EXPECT_EQ(window->LightControlStatusValue(), 1);
 }
 
-TEST_F(MainWndTest, WhileAsleepDeviceMessagesAreIgnored) {
+TEST_F(MainWndTest, WhileAsleepMessagesAreIgnoredAndSlotReportsHeld) {
     WaitShown();
     window->HandleCustomMessage(kWmPowerBroadcast, kPowerSuspend, 0);
     EXPECT_FALSE(CMainWnd::IsAwake());
-    EXPECT_FALSE(window->HandleCustomMessage(kUmDeviceArrived, 0, 0));
+    // The watcher has claimed the slot already: the report is kept for waking (MainWndSleepTest).
+    EXPECT_TRUE(window->HandleCustomMessage(kUmDeviceArrived, 0, 0));
     EXPECT_FALSE(window->HandleCustomMessage(kUmTrayNotify, 0, CTrayIcon::kLeftButtonUp));
     window->HandleCustomMessage(kWmPowerBroadcast, kPowerResumeAutomatic, 0);
     EXPECT_TRUE(CMainWnd::IsAwake());

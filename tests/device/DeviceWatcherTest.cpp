@@ -38,6 +38,14 @@ public:
     void OnDeviceArrived(int slot) override { Add({Event::Arrived, slot, Pass()}); }
     void OnDeviceRemoved(int slot) override { Add({Event::Removed, slot, Pass()}); }
     void OnFirstScanDone() override { Add({Event::Activation, -1, Pass()}); }
+    void OnRefusedInterfacesChanged(const std::vector<std::string>& paths) override {
+        std::lock_guard lock(m_mutex);
+        m_refusals.push_back(paths);
+    }
+    std::vector<std::vector<std::string>> Refusals() {
+        std::lock_guard lock(m_mutex);
+        return m_refusals;
+    }
     void OnPassDone() override {
         std::lock_guard lock(m_mutex);
         ++m_passesDone;
@@ -76,8 +84,9 @@ private:
     const DeviceWatcher* m_watcher = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<Event> m_events;  // guarded by m_mutex
-    uint64_t m_passesDone = 0;    // guarded by m_mutex
+    std::vector<Event> m_events;                       // guarded by m_mutex
+    uint64_t m_passesDone = 0;                         // guarded by m_mutex
+    std::vector<std::vector<std::string>> m_refusals;  // guarded by m_mutex
 };
 
 // Fails its first listings, for the retry after a failed enumeration.
@@ -230,11 +239,16 @@ TEST_F(DeviceWatcherTest, ARefusingInterfaceIsNeverClaimed) {
     EXPECT_EQ(events[0], (Event{Event::Arrived, 1, 1}));
     EXPECT_EQ(events[1].kind, Event::Activation);
     EXPECT_TRUE(slotList.At(0).IsFree());
+    // Told once, not on every pass, so the window can say which device refuses.
+    const std::string path = keyboard->Path(virt::kKeyboardCommandInterface);
+    EXPECT_EQ(sink.Refusals(), (std::vector<std::vector<std::string>>{{path}}));
 
     // Once it stops refusing it is claimed on a later pass.
     keyboard->SetFault(virt::kKeyboardCommandInterface, virt::InterfaceFault::None);
     ASSERT_TRUE(sink.WaitForEvents(3));
     EXPECT_EQ(sink.Events()[2].slot, 0);
+    ASSERT_TRUE(sink.WaitForPasses(1));
+    EXPECT_EQ(sink.Refusals(), (std::vector<std::vector<std::string>>{{path}, {}}));
 }
 
 TEST_F(DeviceWatcherTest, WithEverySlotClaimedNoListingYetRemovalIsSeen) {
@@ -340,7 +354,9 @@ TEST_F(QtSinkTest, ArrivalsRunOnTheUiThreadWithTheSlotAlreadyClaimed) {
                                   onUiThread &= QThread::currentThread() == window.thread();
                                   arrived.emplace_back(slot, slotList.Slots()[slot].path);
                               },
-                              [&](int) {}, [&] { ++activations; }},
+                              [&](int) {},
+                              [&] { ++activations; },
+                              {}},
                              stop);
     DeviceWatcher watcher(slotList, sink, stop);
     auto keyboard = bus->Plug(virt::KeyboardCableInterfaces(), nullptr);
@@ -357,7 +373,8 @@ TEST_F(QtSinkTest, StoppingFromTheUiThreadWhileADeliveryWaitsDoesNotDeadlock) {
     DeviceSlotList slotList;
     auto stop = std::make_shared<StopEvent>();
     std::atomic<int> handled{0};
-    QtDeviceWatcherSink sink(&window, {[&](int) { ++handled; }, [&](int) { ++handled; }, {}}, stop);
+    QtDeviceWatcherSink sink(&window, {[&](int) { ++handled; }, [&](int) { ++handled; }, {}, {}},
+                             stop);
     DeviceWatcher watcher(slotList, sink, stop);
     bus->Plug(virt::KeyboardCableInterfaces(), nullptr);
     ASSERT_TRUE(watcher.Start());
