@@ -5,8 +5,8 @@
 #include "app/toolkit/ControlFactory.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeyMapControls.h"
-#include "panels/LightControlUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
 
 namespace ravo {

@@ -7,8 +7,8 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/HandImgButtonUI.h"
 #include "panels/HandImgSelectButtonUI.h"
-#include "panels/LightControlUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
 

@@ -20,7 +20,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcProfileActions, "ravo.profile.actions")
 
-
 }  // namespace
 
 ProfileActions::ProfileActions(CMainWnd& window) : m_window(window) {}
@@ -157,8 +156,8 @@ bool ProfileActions::WriteMacrosAndKeys(CNorvexUSBDevice& device) const {
                CMsgWnd::kConfirmOnly);
         return false;
     }
-    device.WriteCurrentKeyTable(0);
-    return true;
+    // A failed key table has been told to the user by the device.
+    return device.WriteCurrentKeyTable(0) == 1;
 }
 
 void ProfileActions::SwitchProfile() {

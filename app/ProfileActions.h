@@ -36,7 +36,6 @@ public:
     void RestoreDefaults();
     void ToggleProfileMenu();
 
-
 private:
     CNorvexUSBDevice* Device() const;
     CDeviceProfileUI* Panel() const;

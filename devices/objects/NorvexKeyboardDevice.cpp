@@ -18,8 +18,8 @@
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/DeviceProfileUI.h"
-#include "panels/LightControlUI.h"
 #include "panels/KeySetControlUI.h"
+#include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
@@ -534,13 +534,15 @@ int CNorvexKeyboardDevice::WriteCurrentKeyTable(int profileNumber) {
 }
 
 int CNorvexKeyboardDevice::WriteMacros(const std::vector<int>& macroIndices) {
-    MacroSource macros(UserFolder().GetData());
-    if (!macros.Load() || macroIndices.empty()) {
+    if (macroIndices.empty()) {
         return 0;
     }
+    MacroSource macros(UserFolder().GetData());
     std::vector<std::vector<MacroEventBytes>> events;
-    if (!macros.LoadEvents(macroIndices, events)) {
-        return 0;
+    if (!macros.Load() || !macros.LoadEvents(macroIndices, events)) {
+        // Keys that play these macros would point at memory the keyboard never got.
+        ReportFailure(kNoticeDeviceWriteFailed, "macros not written: the library cannot be read");
+        return kMacroTransferFailed;
     }
     std::vector<size_t> counts;
     for (const auto& m : events) {

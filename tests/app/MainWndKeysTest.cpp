@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -137,7 +138,9 @@ public:
         const QString folder = Keyboard()->UserFolder().GetData();
         Json::Value config;
         for (int m = 0; m < count; ++m) {
-            const std::string guid = "m" + std::to_string(m);
+            // Identifiers of the form the library makes: only those name files.
+            char guid[32];
+            std::snprintf(guid, sizeof guid, "2026_01_02_03_04_05_%03d", m);
             config["MacroInfo"][m]["MacroName"] = "macro_" + std::to_string(m + 1);
             config["MacroInfo"][m]["Guid"] = guid;
             Json::Value file;
@@ -147,7 +150,7 @@ public:
                 file["Events"][e]["Button"] = 4;
                 file["Events"][e]["Delay"] = "20";
             }
-            ASSERT_TRUE(WriteJsonFile(file, folder + QString::fromStdString(guid) + ".mac"));
+            ASSERT_TRUE(WriteJsonFile(file, folder + QString::fromLatin1(guid) + ".mac"));
         }
         ASSERT_TRUE(WriteJsonFile(config, folder + "macro.config"));
     }
@@ -352,6 +355,30 @@ TEST_F(MainWndKeysTest, AFailedKeyTableWriteKeepsTheEditsUnwritten) {
     ClickPanel("key_butt_prosave");
     EXPECT_TRUE(window->KeyEditsWritten());
     EXPECT_EQ(TableCode(kEditedKey), (KeyCodeBytes{0x30, 0xE2, 0x00}));
+}
+
+// A macro the library cannot give (its identifier names no file of ours) is not written, and
+// neither is the key that would play it.
+TEST_F(MainWndKeysTest, AKeyIsNotWrittenForAMacroTheLibraryCannotGive) {
+    WriteMacros(3);
+    const QString config = Keyboard()->UserFolder().GetData() + "macro.config";
+    Json::Value library = LoadJsonFile(config);
+    library["MacroInfo"][2]["Guid"] = "../elsewhere";
+    ASSERT_TRUE(WriteJsonFile(library, config));
+    Keyboard()->ReloadNameLists();
+    Panel()->SetMacroNames(Keyboard()->MacroNames());
+    const KeyCodeBytes original = TableCode(kEditedKey);
+
+    ClickKey(kEditedKey);
+    ChooseKind(keykind::kMacro);
+    Choose("keyset_macro_combo", 2);
+    ClickPanel("key_butt_keysave");
+    ClickPanel("key_butt_prosave");
+
+    EXPECT_FALSE(window->KeyEditsWritten());
+    EXPECT_TRUE(PanelControl("key_butt_prosave")->isEnabled());
+    EXPECT_FALSE(window->NoticeText().isEmpty());
+    EXPECT_EQ(TableCode(kEditedKey), original);
 }
 
 TEST_F(MainWndKeysTest, TheCaptureFieldTakesKeysOnlyWhileFocused) {

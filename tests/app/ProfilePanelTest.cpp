@@ -23,7 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include <map>
 
@@ -247,7 +249,7 @@ TEST_F(ProfilePanelTest, ChoosingAProfilePutsItOnTheKeyboard) {
     // A macro library of one macro of 3 events.
     Json::Value config;
     config["MacroInfo"][0]["MacroName"] = "m";
-    config["MacroInfo"][0]["Guid"] = "m0";
+    config["MacroInfo"][0]["Guid"] = "2026_01_02_03_04_05_006";
     ASSERT_TRUE(WriteJsonFile(config, folder + "macro.config"));
     Json::Value mac;
     for (int e = 0; e < 3; ++e) {
@@ -256,7 +258,7 @@ TEST_F(ProfilePanelTest, ChoosingAProfilePutsItOnTheKeyboard) {
         mac["Events"][e]["Button"] = 4;
         mac["Events"][e]["Delay"] = "20";
     }
-    ASSERT_TRUE(WriteJsonFile(mac, folder + "m0.mac"));
+    ASSERT_TRUE(WriteJsonFile(mac, folder + "2026_01_02_03_04_05_006.mac"));
 
     ClickOnPage("device_add_btn");
     // The second profile: red 0x42 in one colour, Esc plays the macro, Tab types B.
@@ -292,7 +294,18 @@ TEST_F(ProfilePanelTest, ChoosingAProfilePutsItOnTheKeyboard) {
                state.macroMemory[0] == 0xAA && state.macroMemory[1] == 0x55 &&
                state.macroMemory[2] == imageSize;
     };
-    ASSERT_TRUE(QTest::qWaitFor(applied, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(applied, 5000)) << [&] {
+        auto state = memory->Snapshot();
+        const uint8_t* record = state.Record(state.ActiveRecord());
+        char text[160];
+        std::snprintf(
+            text, sizeof text,
+            "red %02x, Esc %02x, Tab %02x %02x %02x, macro memory %02x %02x %02x (want %02zx)",
+            record[light_record::kRed], state.keyTable[esc], state.keyTable[tab],
+            state.keyTable[tab + 1], state.keyTable[tab + 2], state.macroMemory[0],
+            state.macroMemory[1], state.macroMemory[2], imageSize);
+        return std::string(text);
+    }();
     // The switch waits 400 ms for the choice to settle, then writes at once.
     RecordProperty("switch_ms", static_cast<int>(clock.elapsed()));
     EXPECT_GE(clock.elapsed(), 400);
