@@ -316,6 +316,15 @@ int CNorvexMousePadDevice::ApplyProfile() {
     m_effects.Engine().Settings() = m_lightSettings;
     if (modeChanged || m_steps.load(std::memory_order_relaxed) == 0)
         m_effects.StartMode(m_lightSettings.mode);
+    m_profile.LoadLightList(m_profile.GetLightListPath());
+    std::vector<effects::SequenceStep> steps;
+    for (const LightStep& s : m_profile.GetLightSteps()) {
+        steps.push_back({s.mode, s.brightness, s.speed, s.direction, s.multiColor, s.red, s.green,
+                         s.blue, static_cast<uint32_t>(std::max(s.time, 0))});
+    }
+    std::scoped_lock sequenceLock(m_sequenceLock);
+    m_sequence = std::move(steps);
+    m_sequenceCursor = 0;
     return 1;
 }
 
@@ -389,12 +398,20 @@ void CNorvexMousePadDevice::RunLightThread(StopEvent& stop) {
         {
             std::scoped_lock lock(m_padLock);
             const int mode = m_record[kModeByte];
-            wait = kTick * effects::MousePadEffects::Interval(m_record[kSpeedByte]);
-            if (effects::MousePadEffects::PlaysSequence(mode))
-                continue;  // the pad has no light sequence of its own yet: the frame stays
-            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                StopEvent::Clock::now() - started);
-            m_effects.Step(mode, static_cast<uint32_t>(now.count()));
+            const auto now =
+                static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          StopEvent::Clock::now() - started)
+                                          .count());
+            if (effects::MousePadEffects::PlaysSequence(mode)) {
+                // The light sequence plays on every tick.
+                wait = kTick;
+                effects::LightSequencePlayer::Play({m_sequenceLock, m_sequence, m_sequenceCursor},
+                                                   m_effects.Engine().Lights(),
+                                                   m_record[kSpeedByte], now);
+            } else {
+                wait = kTick * effects::MousePadEffects::Interval(m_record[kSpeedByte]);
+                m_effects.Step(mode, now);
+            }
             std::copy_n(m_effects.Lights().begin(), kPadLights, lights.begin());
             std::scoped_lock lightLock(m_lightLock);
             // The synchronised lighting may have taken the lights over meanwhile.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/effects/LightSequencePlayer.h"
 #include "devices/effects/MousePadEffects.h"
 #include "devices/objects/NorvexUSBDevice.h"
 #include "devices/workers/ListenerThread.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace ravo {
 
@@ -19,7 +21,7 @@ namespace ravo {
 //
 // Threads: everything runs on the UI thread except the light thread (steps the effects into
 // the light buffer) and the listener (hands a resync request to the UI thread). Lock order:
-// m_padLock before the base's m_lightLock.
+// m_padLock, then m_sequenceLock, then the base's m_lightLock.
 class CNorvexMousePadDevice : public CNorvexUSBDevice, private ListenerHost {
 public:
     static constexpr int kPadLights = 15;
@@ -104,6 +106,10 @@ private:
     mutable std::mutex m_padLock;
     PadRecord m_record{};
     bool m_recordRead = false;
+    // The sequence lock: the profile's light sequence and its cursor (modes 5 and 9 or more).
+    std::mutex m_sequenceLock;
+    std::vector<effects::SequenceStep> m_sequence;  // guarded by m_sequenceLock
+    int32_t m_sequenceCursor = 0;                   // guarded by m_sequenceLock
     effects::MousePadEffects m_effects;
     std::atomic<uint64_t> m_steps{0};
     ListenerThread m_listener{kListenerKindB, *this};

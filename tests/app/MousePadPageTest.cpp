@@ -167,6 +167,26 @@ TEST_F(MousePadPageTest, FailedRecordReadKeepsTheLastRecord) {
     EXPECT_NE(before[15], 0);
 }
 
+// Modes past the pad's own list play the profile's light sequence; the pad is sent entry 0.
+TEST_F(MousePadPageTest, SequenceModesAreSentAsTheFirstModeValue) {
+    for (uint8_t mode : {uint8_t{12}, uint8_t{5}}) {
+        SCOPED_TRACE(int{mode});
+        LightSettings settings = Pad()->GetLightSettings();
+        settings.mode = mode;
+        Pad()->SetLightSettings(settings);
+        Pad()->ApplyProfile();
+        pad->ClearRequests();
+        EXPECT_EQ(Pad()->WriteLightRecord(0, 0, 0, 0, 0), 1);
+        ASSERT_FALSE(RecordWrites().empty());
+        const int expected = mode > 8 ? Pad()->ModeValues().at(0) : Pad()->ModeValues().at(mode);
+        EXPECT_EQ(RecordWrites().back().report[8 + 1], expected);
+        EXPECT_EQ(Pad()->Record()[CNorvexMousePadDevice::kModeByte], mode);
+        // The light thread keeps going in the sequence modes.
+        const uint64_t steps = Pad()->Steps();
+        EXPECT_TRUE(WaitFor([&] { return Pad()->Steps() > steps + 3; }));
+    }
+}
+
 // Keyboard and pad show the same colour at every step; changing the pad releases only it.
 TEST_F(MousePadPageTest, SameModeOnAllDevicesPaintsThemAlike) {
     SelectItem(ItemOfType(1));
