@@ -317,6 +317,16 @@ int CNorvexMousePadDevice::ApplyProfile() {
     if (modeChanged || m_steps.load(std::memory_order_relaxed) == 0)
         m_effects.StartMode(m_lightSettings.mode);
     m_profile.LoadLightList(m_profile.GetLightListPath());
+    std::vector<effects::LightOverride> overrides;
+    for (const LightListEntry& e : m_profile.GetLightList()) {
+        overrides.push_back({e.mode, e.brightness, e.speed, e.direction, e.multiColor, e.red,
+                             e.green, e.blue, e.present});
+    }
+    {
+        std::scoped_lock overrideLock(m_overrideLock);
+        m_overrides = std::move(overrides);
+        effects::LightOverrides::Restart(m_overrides);
+    }
     std::vector<effects::SequenceStep> steps;
     for (const LightStep& s : m_profile.GetLightSteps()) {
         steps.push_back({s.mode, s.brightness, s.speed, s.direction, s.multiColor, s.red, s.green,
@@ -411,6 +421,11 @@ void CNorvexMousePadDevice::RunLightThread(StopEvent& stop) {
             } else {
                 wait = kTick * effects::MousePadEffects::Interval(m_record[kSpeedByte]);
                 m_effects.Step(mode, now);
+            }
+            {
+                std::scoped_lock overrideLock(m_overrideLock);
+                if (!m_overrides.empty())
+                    effects::LightOverrides::Apply(m_overrides, m_effects.Engine().Lights(), now);
             }
             std::copy_n(m_effects.Lights().begin(), kPadLights, lights.begin());
             std::scoped_lock lightLock(m_lightLock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/effects/LightOverrides.h"
 #include "devices/effects/LightSequencePlayer.h"
 #include "devices/effects/MousePadEffects.h"
 #include "devices/objects/NorvexUSBDevice.h"
@@ -21,7 +22,7 @@ namespace ravo {
 //
 // Threads: everything runs on the UI thread except the light thread (steps the effects into
 // the light buffer) and the listener (hands a resync request to the UI thread). Lock order:
-// m_padLock, then m_sequenceLock, then the base's m_lightLock.
+// m_padLock, then m_overrideLock or m_sequenceLock, then the base's m_lightLock.
 class CNorvexMousePadDevice : public CNorvexUSBDevice, private ListenerHost {
 public:
     static constexpr int kPadLights = 15;
@@ -106,6 +107,9 @@ private:
     mutable std::mutex m_padLock;
     PadRecord m_record{};
     bool m_recordRead = false;
+    // The per-light lock: the profile's per-light overrides ("LightList").
+    std::mutex m_overrideLock;
+    std::vector<effects::LightOverride> m_overrides;  // guarded by m_overrideLock
     // The sequence lock: the profile's light sequence and its cursor (modes 5 and 9 or more).
     std::mutex m_sequenceLock;
     std::vector<effects::SequenceStep> m_sequence;  // guarded by m_sequenceLock

@@ -167,6 +167,36 @@ TEST_F(MousePadPageTest, FailedRecordReadKeepsTheLastRecord) {
     EXPECT_NE(before[15], 0);
 }
 
+// An entry of the profile's light list repaints its light after every step.
+TEST_F(MousePadPageTest, PerLightOverrideRepaintsItsLight) {
+    const QString path = Pad()->GetProfilePath().GetData();
+    Json::Value doc = LoadJsonFile(path);
+    Json::Value& device = doc["Device"][0];
+    device["LightInfo"]["SelectItem"] = 3;  // static
+    device["LightInfo"]["MultiColor"] = 0;
+    device["LightInfo"]["Red"] = 0;
+    device["LightInfo"]["Green"] = 0;
+    device["LightInfo"]["Blue"] = 255;
+    device["LightInfo"]["Light"] = 4;
+    Json::Value entry;
+    entry["LEDREGMode"] = 1;  // static
+    entry["LEDBrightness"] = 4;
+    entry["red"] = 0x12;
+    entry["green"] = 0x34;
+    entry["blue"] = 0x56;
+    device["LightList"] = Json::Value(Json::arrayValue);
+    device["LightList"].append(Json::Value());
+    device["LightList"].append(Json::Value());
+    device["LightList"].append(entry);
+    ASSERT_TRUE(WriteJsonFile(doc, path));
+    Pad()->ReloadProfile();
+    EXPECT_TRUE(WaitFor([&] {
+        return Pad()->GetLight(2) == LightEntry{0x12, 0x34, 0x56, 255} &&
+               Pad()->GetLight(3) == LightEntry{0, 0, 255, 255};
+    })) << int{Pad()->GetLight(2).c0}
+        << " " << int{Pad()->GetLight(3).c2};
+}
+
 // Modes past the pad's own list play the profile's light sequence; the pad is sent entry 0.
 TEST_F(MousePadPageTest, SequenceModesAreSentAsTheFirstModeValue) {
     for (uint8_t mode : {uint8_t{12}, uint8_t{5}}) {
