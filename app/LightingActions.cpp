@@ -266,8 +266,8 @@ void LightingActions::OnSameMode() {
     if (effect < 0)
         return;
     SyncLightingStore::Instance().Store(effect, settings);
-    // Until the synchronised lighting worker paints them together, each device runs the
-    // effect itself.
+    // Each device takes its own mode for the effect; then its own steps are held still and the
+    // synchronised lighting worker paints all of them together.
     for (CNorvexUSBDevice* device : m_connected()) {
         if (!device->Link().IsOpen())
             continue;
@@ -282,7 +282,11 @@ void LightingActions::OnSameMode() {
         device->SaveProfile();
         device->ApplyProfile();
         device->WriteLightRecord(0, 0, 0, 0, 0);
+        // Last: reading or applying the record gives the lights back to the device.
+        device->Link().SetLightingSync(true);
     }
+    if (m_sameModeHook)
+        m_sameModeHook();
 }
 
 void LightingActions::StoreMusic(bool takeColour) {

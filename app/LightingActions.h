@@ -29,6 +29,9 @@ public:
     // Every connected device is told whether the same-mode button may show.
     void RefreshSameModeAllowed();
 
+    // Runs after "same mode on all devices" flagged the devices (wakes the painting worker).
+    void SetSameModeHook(std::function<void()> hook) { m_sameModeHook = std::move(hook); }
+
     // The change as the panel makes it; false when nothing was sent or saved.
     bool Commit(const LightChange& change);
 
@@ -45,6 +48,7 @@ private:
 
     CurrentDevice m_current;
     ConnectedDevices m_connected;
+    std::function<void()> m_sameModeHook;
 };
 
 }  // namespace ravo

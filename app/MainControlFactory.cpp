@@ -2,6 +2,7 @@
 
 #include "app/toolkit/LayoutLoader.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/objects/NorvexMousePadDevice.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
 #include "panels/DeviceKeyButtonUI.h"
@@ -42,7 +43,7 @@ const ClassRow kClasses[] = {
     {"HandImgSelectButton", &Make<CHandImgSelectButtonUI>},
     {"RedioMacroButton", &Make<CRedioMacroButtonUI>},
     {"ComboEditContainerElement", nullptr},
-    {"NorvexMousePadDevice", nullptr},
+    {"NorvexMousePadDevice", &Make<CNorvexMousePadDevice>},
     {"NorvexVA6533Device", nullptr},
     {"NorvexMouseDevice", nullptr},
     {"NorvexKeyboardDevice", &Make<CNorvexKeyboardDevice>},

@@ -103,6 +103,10 @@ CMainWnd::CMainWnd(QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_devices = std::make_unique<DeviceList>(m_slots.Slots(), static_cast<DeviceListView&>(*this));
     m_profiles = std::make_unique<ProfileActions>(*this);
+    auto sync = std::make_unique<SyncLightingWorker>();
+    m_syncLighting = sync.get();
+    m_workers.Start(WorkerSlots::kSyncLightingSlot, std::move(sync));
+    m_lighting.SetSameModeHook([this] { m_syncLighting->Wake(); });
     BindRoutes();
 }
 
@@ -230,6 +234,7 @@ void CMainWnd::OnWindowInit() {
     hide();
     // 6: the watcher in slot 0; slot 8 is the synchronised lighting's.
     StartWatcher();
+    m_syncLighting->Start();
     m_sleep = std::make_unique<CSleepWatcher>([this](bool suspending) {
         HandleCustomMessage(kWmPowerBroadcast, suspending ? kPowerSuspend : kPowerResumeAutomatic,
                             0);
@@ -712,6 +717,10 @@ DeviceListView::Entry CMainWnd::CreateEntry(int kind, int row, int sub) {
     item->SetPageRepaintControl(device->RepaintControl());
     item->SetTimerHandler([this](CDeviceOptionUI* it, int id) { OnItemTimer(it, id); });
 
+    if (auto* object = dynamic_cast<CNorvexUSBDevice*>(page)) {
+        m_syncTargets.push_back(std::make_unique<DeviceSyncTarget>(*object));
+        m_syncLighting->Add(m_syncTargets.back().get(), identity.deviceType);
+    }
     m_deviceObjects.push_back(std::move(device));
     return {m_deviceObjects.back().get(), item};
 }

@@ -6,6 +6,7 @@
 #include "app/LightingActions.h"
 #include "app/MainDevice.h"
 #include "app/NotifyRouter.h"
+#include "app/SyncLightingWorker.h"
 #include "app/WorkerSlots.h"
 #include "app/toolkit/TrayIcon.h"
 #include "app/toolkit/WindowUI.h"
@@ -193,7 +194,11 @@ private:
     std::vector<std::pair<unsigned, int>> m_heldSlotReports;
     std::shared_ptr<StopEvent> m_watcherSignal;  // wakes the watcher for a pass
     std::vector<QPointer<CMpDevicePowerUI>> m_powers;
+    // The devices' targets of the synchronised lighting (slot 8), which paints them until
+    // Shutdown stops it; they stay as long as the pages.
+    std::vector<std::unique_ptr<DeviceSyncTarget>> m_syncTargets;
     WorkerSlots m_workers;
+    SyncLightingWorker* m_syncLighting = nullptr;  // owned by m_workers
     LightControlStatus m_light;
     GameLighting m_game;
     CTrayIcon m_tray;

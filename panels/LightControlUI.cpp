@@ -229,6 +229,10 @@ int CLightControlUI::SelectedMode() const {
 }
 
 void CLightControlUI::LayOut(int mode) {
+    if (m_layoutStyle == kMousePadStyle) {
+        LayOutPad(mode);
+        return;
+    }
     if (m_layoutStyle != kKeyboardStyle)
         return;  // the other device kinds' pages lay themselves out
     ui::SetEnabled(Part("deng_rgb_layout"), true);
@@ -267,6 +271,30 @@ void CLightControlUI::LayOut(int mode) {
         ui::SetResourceText(Part("deng_FXR_check"), m.backwardText);
     }
     ui::SetVisible(Part("deng_same_mode"), m.sameMode && m_sameModeAllowed);
+}
+
+void CLightControlUI::LayOutPad(int mode) {
+    const bool off = mode == 8;
+    const bool still = mode == 3 || off;
+    const bool wheelOnly = mode == 1;  // the spectrum takes no colour
+    ui::SetVisible(Part("lightcustom_layout"), false);
+    ui::SetVisible(Part("light_combo_ZZCCmodeSelectLayout"), false);
+    ui::SetVisible(Part("light_combo_AudiomodeSelectLayout"), false);
+    ui::SelectTab(Part("light_color_tablayout"), kNormalColours);
+    ui::SetResourceText(Part("deng_FXL_check"), "light_set_right_to_left_text");
+    ui::SetResourceText(Part("deng_FXR_check"), "light_set_left_to_right_text");
+    ui::SetEnabled(Part("lighteffect_layout"), true);
+    ui::SetEnabled(Part("deng_light_layout"), !off);
+    ui::SetVisible(Part("deng_speed_layout"), !still);
+    ui::SetEnabled(Part("deng_speed_layout"), !still);
+    ui::SetEnabled(Part("deng_fx_layout"), mode == 0 || mode == 6 || mode == 7 || mode == 2);
+    ui::SetEnabled(Part("light_color_layout"), !off && !wheelOnly);
+    ui::SetEnabled(Part("deng_rgb_layout"), !off && !wheelOnly);
+    EnableMultiColour(!off && !wheelOnly && !still);
+    EnableColour(!off && !wheelOnly);
+    // The effects every device can show: breathe, static, flash, spectrum, off.
+    const bool common = mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 8;
+    ui::SetVisible(Part("deng_same_mode"), common && m_sameModeAllowed);
 }
 
 void CLightControlUI::EnableMultiColour(bool on) {

@@ -23,6 +23,7 @@ class CLightControlUI : public CControlT<QWidget> {
 public:
     static constexpr const char* kClassName = "LightControl";
     static constexpr int kKeyboardStyle = 1;
+    static constexpr int kMousePadStyle = 3;
     // Music colour page of "light_color_tablayout".
     static constexpr int kNormalColours = 0;
     static constexpr int kMusicColours = 1;
@@ -52,6 +53,9 @@ public:
     void SelectMode(int mode);
     int SelectedMode() const;
     void LayOut(int mode);
+    // The mouse pad's modes: 0 wave, 1 spectrum, 2 breathe, 3 static, 4 flash, 6 and 7 chases,
+    // 8 off.
+    void LayOutPad(int mode);
 
     void SetBrightness(int value);
     int Brightness() const;

@@ -3,6 +3,7 @@
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/LinkTimeFirmware.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"
+#include "virtualbus/VirtualMousePad.h"
 
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@ struct NamedDevice {
 constexpr NamedDevice kNamedDevices[] = {
     {"keyboard", &KeyboardCableInterfaces},
     {"keyboard-receiver", &KeyboardReceiverInterfaces},
+    {"pad", &MousePadInterfaces},
 };
 
 std::mutex g_mutex;

@@ -1,5 +1,7 @@
 #include "virtualbus/VirtualKeyboardFirmware.h"
 
+#include "virtualbus/VirtualMousePad.h"
+
 #include <mutex>
 
 namespace ravo::virt {
@@ -24,6 +26,8 @@ std::shared_ptr<VirtualFirmware> BuiltInVirtualFirmware(std::string_view name) {
     if (name == "keyboard-receiver")
         return std::make_shared<VirtualKeyboard>(VirtualKeyboard::Link::Receiver,
                                                  BuiltInKeyboardMemory());
+    if (name == "pad")
+        return VirtualMousePad::FromStateFile(VirtualMousePad::DefaultStateFilePath());
     return nullptr;
 }
 

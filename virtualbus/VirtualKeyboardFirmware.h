@@ -11,7 +11,8 @@ namespace ravo::virt {
 // "keyboard" (by cable) and "keyboard-receiver" (through its receiver) are links to one
 // keyboard of this process, whose memory lives in the state file
 // (VirtualKeyboardMemory::DefaultStateFilePath, read once when the first of them is made), so
-// what one run writes the next run reads. Null for other names.
+// what one run writes the next run reads; "pad" is a mouse pad with its own state file
+// (VirtualMousePad::DefaultStateFilePath). Null for other names.
 std::shared_ptr<VirtualFirmware> BuiltInVirtualFirmware(std::string_view name);
 
 // The memory the built-in keyboards share (read from the state file on first use).
