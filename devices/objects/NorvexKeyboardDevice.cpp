@@ -329,18 +329,7 @@ void CNorvexKeyboardDevice::PollStatus() {
 // --- Profile ----------------------------------------------------------------------------------
 
 void CNorvexKeyboardDevice::SetProfilePaths() {
-    const QString folder = UserFolder().GetData();
-    if (m_profileName.IsEmpty()) {
-        // Until the profile panel names one, the selected profile of the device's list.
-        const CurrentProfile current = EnsureCurrentProfile(folder, DefaultProfilePath().GetData());
-        if (current.ok) {
-            m_profileName = current.id;
-        } else {
-            ReportFailure(kNoticeProfileSaveFailed, current.errorText);
-        }
-    }
-    m_profile.SetProfilePath(folder + m_profileName.GetData() + ".Json");
-    m_profile.SetLightListPath(folder + m_configName.GetData() + ".config");
+    PointProfileAtFiles(m_profile);
 }
 
 CDuiString CNorvexKeyboardDevice::GetProfilePath() {
@@ -348,15 +337,7 @@ CDuiString CNorvexKeyboardDevice::GetProfilePath() {
 }
 
 bool CNorvexKeyboardDevice::SaveProfile() {
-    if (m_profileName.IsEmpty()) {
-        ReportFailure(kNoticeProfileSaveFailed, "no profile to save to");
-        return false;
-    }
-    if (!m_profile.SaveProfile()) {
-        ReportFailure(kNoticeProfileSaveFailed, m_profile.LastError());
-        return false;
-    }
-    return true;
+    return SaveProfileFile(m_profile);
 }
 
 void CNorvexKeyboardDevice::SetLightSetIndex(int index) {

@@ -246,16 +246,7 @@ void CNorvexMousePadDevice::ReapplyAfterResume() {
 }
 
 void CNorvexMousePadDevice::SetProfilePaths() {
-    const QString folder = UserFolder().GetData();
-    if (m_profileName.IsEmpty()) {
-        const CurrentProfile current = EnsureCurrentProfile(folder, DefaultProfilePath().GetData());
-        if (current.ok)
-            m_profileName = current.id;
-        else
-            ReportFailure(kNoticeProfileSaveFailed, current.errorText);
-    }
-    m_profile.SetProfilePath(folder + m_profileName.GetData() + ".Json");
-    m_profile.SetLightListPath(folder + m_configName.GetData() + ".config");
+    PointProfileAtFiles(m_profile);
 }
 
 CDuiString CNorvexMousePadDevice::GetProfilePath() {
@@ -263,15 +254,7 @@ CDuiString CNorvexMousePadDevice::GetProfilePath() {
 }
 
 bool CNorvexMousePadDevice::SaveProfile() {
-    if (m_profileName.IsEmpty()) {
-        ReportFailure(kNoticeProfileSaveFailed, "no profile to save to");
-        return false;
-    }
-    if (!m_profile.SaveProfile()) {
-        ReportFailure(kNoticeProfileSaveFailed, m_profile.LastError());
-        return false;
-    }
-    return true;
+    return SaveProfileFile(m_profile);
 }
 
 void CNorvexMousePadDevice::SetLightSettings(const LightSettings& settings) {

@@ -9,7 +9,9 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/SelectPanelUI.h"
+#include "profile/BasicProfiledata.h"
 #include "profile/DataFolders.h"
+#include "profile/ProfileList.h"
 #include "profile/TextRoutines.h"
 
 #include <QLoggingCategory>
@@ -117,6 +119,32 @@ void CNorvexUSBDevice::BindButton(QWidget* control, bool lightByName) {
         m_lightButtons[static_cast<size_t>(byData.number)] = button;
         PaintButtonWhite(button);
     }
+}
+
+void CNorvexUSBDevice::PointProfileAtFiles(CBasicProfiledata& profile) {
+    const QString folder = UserFolder().GetData();
+    if (m_profileName.IsEmpty()) {
+        const CurrentProfile current = EnsureCurrentProfile(folder, DefaultProfilePath().GetData());
+        if (current.ok) {
+            m_profileName = current.id;
+        } else {
+            ReportFailure(kNoticeProfileSaveFailed, current.errorText);
+        }
+    }
+    profile.SetProfilePath(folder + m_profileName.GetData() + ".Json");
+    profile.SetLightListPath(folder + m_configName.GetData() + ".config");
+}
+
+bool CNorvexUSBDevice::SaveProfileFile(CBasicProfiledata& profile) {
+    if (m_profileName.IsEmpty()) {
+        ReportFailure(kNoticeProfileSaveFailed, "no profile to save to");
+        return false;
+    }
+    if (!profile.SaveProfile()) {
+        ReportFailure(kNoticeProfileSaveFailed, profile.LastError());
+        return false;
+    }
+    return true;
 }
 
 void CNorvexUSBDevice::ReportFailure(const char* languageKey, const QString& detail) {

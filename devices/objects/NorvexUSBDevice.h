@@ -23,6 +23,7 @@
 
 namespace ravo {
 
+class CBasicProfiledata;
 class CDeviceKeyButtonUI;
 class CLightControlUI;
 
@@ -204,6 +205,11 @@ public:
 protected:
     // Tells the user through the main window (when it shows notices) and the debug stream.
     void ReportFailure(const char* languageKey, const QString& detail);
+    // The profile file of the chosen profile (the list's selected one until the profile panel
+    // names one) and the light-list file, in the user folder.
+    void PointProfileAtFiles(CBasicProfiledata& profile);
+    // Saves the profile file; a failure is told to the user.
+    bool SaveProfileFile(CBasicProfiledata& profile);
     // Paints every bound light button white, as a page shows before the first frame.
     void PaintButtonWhite(CDeviceKeyButtonUI* button);
     // Binds a key or light button by its name and user data ("key_N", "light_N").
