@@ -2,7 +2,8 @@
 # P/share/ravo-tkl-rgb (the program finds them from its own location), the udev rule, the
 # launcher, the icons and the AppStream description. `cpack` in the build tree makes a
 # Debian package of the same files, installed under /usr.
-install(TARGETS ravo-tkl-rgb ravo-tkl-cli RUNTIME DESTINATION bin)
+# ravo-tkl-audio beside the program: it starts the companion from its own folder.
+install(TARGETS ravo-tkl-rgb ravo-tkl-cli ravo-tkl-audio RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/skin ${CMAKE_SOURCE_DIR}/DefaultData
         DESTINATION share/ravo-tkl-rgb)
 # SDK only once the headset library is built beside the program.
@@ -23,6 +24,9 @@ endforeach()
 # The session-bus scripting interface, where D-Bus tools look for interface descriptions.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.Messages.xml
         DESTINATION share/dbus-1/interfaces)
+# The music lighting companion's interface.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.AudioRecord.xml
+        DESTINATION share/dbus-1/interfaces)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/org.ravo.TklRgb.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.ravo.TklRgb.metainfo.xml
@@ -38,5 +42,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt plugins the window loads at run time are not found by the library scan.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, dbus, fonts-noto-core, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libqt6svg6, dbus, fonts-noto-core, fonts-noto-cjk, libpulse0, libfftw3-single3")
+# The music lighting companion measures what a sound server plays.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
 include(CPack)

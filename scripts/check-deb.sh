@@ -22,7 +22,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   { cat "$scratch/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$scratch"/ravo-tkl-rgb_*.deb)
 dpkg-deb -c "$deb" >"$scratch/contents"
-for f in ./usr/bin/ravo-tkl-rgb ./usr/bin/ravo-tkl-cli ./usr/lib/udev/rules.d/60-ravo-tkl-rgb.rules \
+for f in ./usr/bin/ravo-tkl-rgb ./usr/bin/ravo-tkl-cli ./usr/bin/ravo-tkl-audio ./usr/lib/udev/rules.d/60-ravo-tkl-rgb.rules \
          ./usr/share/applications/org.ravo.TklRgb.desktop ./usr/share/ravo-tkl-rgb/skin/res.xml \
          ./usr/share/metainfo/org.ravo.TklRgb.metainfo.xml; do
   grep -q " $f\( \|$\)" "$scratch/contents" || fail "$f is not in the package"
@@ -44,10 +44,11 @@ installed=1
 DEBIAN_FRONTEND=noninteractive apt-get install "${apt_opts[@]}" --no-install-recommends \
   "$scratch/package.deb" >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get install"; }
 /usr/bin/ravo-tkl-cli --virtual keyboard list >/dev/null
+/usr/bin/ravo-tkl-audio --help >/dev/null || fail "ravo-tkl-audio --help"
 dbus-run-session -- bash "$here/tests/packaging/window-appears.sh" /usr/bin/ravo-tkl-rgb
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge "${apt_opts[@]}" ravo-tkl-rgb >/dev/null
 installed=0
-for f in /usr/bin/ravo-tkl-rgb /usr/share/ravo-tkl-rgb /usr/lib/udev/rules.d/60-ravo-tkl-rgb.rules; do
+for f in /usr/bin/ravo-tkl-rgb /usr/bin/ravo-tkl-audio /usr/share/ravo-tkl-rgb /usr/lib/udev/rules.d/60-ravo-tkl-rgb.rules; do
   [ ! -e "$f" ] || fail "$f is left after the package was removed"
 done
 echo "the package installed, ran and was removed cleanly"

@@ -26,7 +26,7 @@ check() {
   fi
 }
 
-core=(threads device platform virtualbus profile devices/effects devices/keyboard devices/workers services cli)
+core=(threads device platform virtualbus profile devices/effects devices/keyboard devices/workers services cli audio)
 ui_folders='app/|panels/|devices/objects/'
 widget_headers='QtWidgets|QtGui|QWidget|QApplication|QGuiApplication|QPainter|QPixmap|QImage|QColor|QFont|QScreen|QWindow|QIcon'
 
