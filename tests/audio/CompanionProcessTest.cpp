@@ -2,7 +2,7 @@
 // its help, its refusal without a sound server and, with a PulseAudio server of the test's own
 // (a null sink whose monitor it records), the level blocks of a generated tone, the commands
 // and its leaving. The cases that need the server skip, saying why, when none can start.
-// ctest-labels: sound
+// ctest-labels: sound threads
 #include "audio/AudioCompanion.h"
 #include "audio/LevelAnalyzer.h"
 
