@@ -197,8 +197,20 @@ public:
     }
     QString Address() const { return m_address; }
 
+    // Runs pactl against this server; true when it succeeded.
+    bool Control(const QStringList& args) {
+        QProcess pactl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), m_address);
+        pactl.setProcessEnvironment(env);
+        pactl.start(QStringLiteral("pactl"), args);
+        return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit &&
+               pactl.exitCode() == 0;
+    }
+
     // Plays `seconds` of a sine at `hz` into the null sink (amplitude 0: silence).
-    std::unique_ptr<QProcess> PlayTone(double hz, double seconds, double amplitude = 0.5) {
+    std::unique_ptr<QProcess> PlayTone(double hz, double seconds, double amplitude = 0.5,
+                                       const QString& sink = QString::fromLatin1(kSink)) {
         auto player = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PULSE_SERVER"), m_address);
@@ -207,7 +219,7 @@ public:
                       {QStringLiteral("--playback"), QStringLiteral("--raw"),
                        QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
                        QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
-                       QStringLiteral("--device=") + kSink});
+                       QStringLiteral("--device=") + sink});
         if (!player->waitForStarted(5000))
             return nullptr;
         const auto count = static_cast<std::size_t>(seconds * 48000);
@@ -368,6 +380,28 @@ TEST_F(CompanionSoundTest, SilenceStopsTheBlocksAndTheProgramLeavingEndsIt) {
     m_bus.unregisterService(kProgramService);
     ASSERT_TRUE(m_companion.waitForFinished(5000));
     EXPECT_EQ(m_companion.exitCode(), 0) << CompanionErrors();
+}
+
+TEST_F(CompanionSoundTest, ANewDefaultOutputIsFollowed) {
+    auto silence = Greet(1.0);
+    Finish(*silence);
+    ASSERT_TRUE(m_server.Control({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=second_output")}));
+    ASSERT_TRUE(
+        m_server.Control({QStringLiteral("set-default-sink"), QStringLiteral("second_output")}));
+    QTest::qWait(300);
+    const std::size_t from = Received();
+    auto player = m_server.PlayTone(2000.0, 1.5, 0.5, QStringLiteral("second_output"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int peak = CommonPeak(LevelBlocks(m_program.received, from));
+            return peak >= 0 && LevelAnalyzer::BandLowHz(std::size_t(peak)) < 2000.0 &&
+                   LevelAnalyzer::BandHighHz(std::size_t(peak)) > 1900.0;
+        },
+        5000))
+        << CompanionErrors();
+    Finish(*player);
 }
 
 TEST_F(CompanionSoundTest, MalformedColourBlocksAreRefused) {
