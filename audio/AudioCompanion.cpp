@@ -59,11 +59,6 @@ bool AudioCompanion::Start(QString* error) {
         new QDBusServiceWatcher(program, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_programWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { Finish(0, QString()); });
-    if (!m_bus.interface()->isServiceRegistered(program).value()) {
-        *error = QStringLiteral("ravo-tkl-rgb is not running (%1 has no owner on the session bus)")
-                     .arg(program);
-        return false;
-    }
 
     PulseCapture::Callbacks callbacks;
     callbacks.samples = [this](std::span<const float> samples) {
@@ -96,6 +91,13 @@ void AudioCompanion::OnCaptureReady(const QString& source) {
     m_connectTimer.stop();
     if (m_published || m_finished)
         return;
+    // Checked once the sound server answered, so that a missing server is what is told first.
+    const QString program = QString::fromUtf8(kProgramService);
+    if (!m_bus.interface()->isServiceRegistered(program).value()) {
+        Finish(1, QStringLiteral("ravo-tkl-rgb is not running (%1 has no owner on the session bus)")
+                      .arg(program));
+        return;
+    }
     // Published only now, so that owning the name means the sound can be measured.
     if (!m_bus.registerObject(QString::fromUtf8(kObjectPath), this,
                               QDBusConnection::ExportScriptableSlots)) {

@@ -48,8 +48,9 @@ public:
     explicit AudioCompanion(QDBusConnection bus, QObject* parent = nullptr);
     ~AudioCompanion() override;
 
-    // Checks the bus and the program and starts connecting to the sound server; false with
-    // the reason when any is missing. The result of the rest comes as Finished.
+    // Checks the bus and starts connecting to the sound server; false with the reason when
+    // either cannot be. Once the server answers, the program must be on the bus; failures
+    // from then on come as Finished.
     bool Start(QString* error);
 
 public Q_SLOTS:
