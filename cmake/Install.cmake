@@ -24,9 +24,6 @@ endforeach()
 # The session-bus scripting interface, where D-Bus tools look for interface descriptions.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.Messages.xml
         DESTINATION share/dbus-1/interfaces)
-# The music lighting companion's interface.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.AudioRecord.xml
-        DESTINATION share/dbus-1/interfaces)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/org.ravo.TklRgb.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.ravo.TklRgb.metainfo.xml
