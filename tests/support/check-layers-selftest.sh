@@ -7,7 +7,7 @@ check=$src/scripts/check-layers.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-folders=(threads device platform virtualbus profile devices app panels cli)
+folders=(threads device platform virtualbus profile devices app panels cli audio)
 fresh_copy() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree"
@@ -24,6 +24,7 @@ plants=(
   'profile/JsonFiles.cpp|#include <QWidget>'
   'devices/workers/LightThread.cpp|#include <QtGui/QImage>'
   'cli/main.cpp|#include "app/toolkit/ControlOps.h"'
+  'audio/AudioCompanion.cpp|#include <QWidget>'
   'devices/effects/EffectEngine.cpp|#include <QString>'
   'devices/effects/EffectEngine.cpp|#include "devices/keyboard/LightRecord.h"'
   'app/toolkit/ControlOps.cpp|#include "panels/KeyMapControls.h"'
