@@ -38,9 +38,16 @@ double LevelAnalyzer::BandHighHz(std::size_t band) {
 }
 
 int LevelAnalyzer::PeakBand(const Block& block) {
-    const auto bands = std::span(block).first(kBands);
-    const auto peak = std::max_element(bands.begin(), bands.end());
-    return *peak > 0 ? static_cast<int>(peak - bands.begin()) : -1;
+    int peak = -1;
+    int32_t highest = 0;
+    for (std::size_t band = 0; band < kBands; ++band) {
+        const int32_t value = std::abs(block[PlaceOfBand(band)]);
+        if (value > highest) {
+            highest = value;
+            peak = static_cast<int>(band);
+        }
+    }
+    return peak;
 }
 
 LevelAnalyzer::LevelAnalyzer()
@@ -118,8 +125,10 @@ void LevelAnalyzer::Analyse() {
                 double(bins[bin][0]) * bins[bin][0] + double(bins[bin][1]) * bins[bin][1];
             peak = std::max(peak, power);
         }
-        m_block[band] = LevelOfRatio(peak / m_referencePower);
+        m_levels[band] = LevelOfRatio(peak / m_referencePower);
+        m_block[PlaceOfBand(band)] = m_sign * m_levels[band] * kBlockNumerator / kBlockDenominator;
     }
+    m_sign = -m_sign;
 }
 
 }  // namespace ravo::audio

@@ -13,7 +13,7 @@ constexpr char kHelp[] =
     "\n"
     "The music lighting companion of RAVO TKL RGB. It records what the computer plays (the\n"
     "monitor of the default sound output, through PulseAudio or PipeWire), measures it 96\n"
-    "times a second in 125 frequency bands from 40 Hz to 16 kHz, and sends the levels to the\n"
+    "times a second in 100 frequency bands from 40 Hz to 16 kHz, and sends the levels to the\n"
     "running ravo-tkl-rgb over the session bus, which lights the keyboard in its music modes.\n"
     "ravo-tkl-rgb starts it when a music mode or the music window needs it and dismisses it\n"
     "when done; it also ends when ravo-tkl-rgb ends. On the bus it is\n"

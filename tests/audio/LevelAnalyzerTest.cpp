@@ -48,6 +48,8 @@ std::vector<float> Sine(double hz, double amplitude, std::size_t count) {
 struct Fed {
     int blocks = 0;
     Block last{};
+    Block beforeLast{};
+    LevelAnalyzer::Levels levels{};
     int32_t loudness = -1;
 };
 
@@ -58,7 +60,9 @@ Fed FeedAll(LevelAnalyzer& analyzer, const std::vector<float>& samples) {
     Fed fed;
     analyzer.Feed(samples, [&](const Block& block, int32_t loudness) {
         ++fed.blocks;
+        fed.beforeLast = fed.last;
         fed.last = block;
+        fed.levels = analyzer.LastLevels();
         fed.loudness = loudness;
     });
     return fed;
@@ -87,7 +91,7 @@ TEST(LevelAnalyzerTest, TheLoudestBandFollowsTheTonesFrequency) {
         // frequency away stay 20 dB or more below full scale.
         for (int band = 0; band < int(LevelAnalyzer::kBands); ++band) {
             if (std::abs(BandCentre(band) - hz) > std::max(4 * kBinHz, hz / 5)) {
-                EXPECT_LT(fed.last[std::size_t(band)], 1333) << "band " << band;
+                EXPECT_LT(fed.levels[std::size_t(band)], 1333) << "band " << band;
             }
         }
     }
@@ -122,30 +126,83 @@ TEST(LevelAnalyzerTest, LevelsAreOnASixtyDecibelScaleClampedAtFullScale) {
         SCOPED_TRACE(c.amplitude);
         LevelAnalyzer analyzer;
         const Fed fed = FeedAll(analyzer, Sine(1000.0, c.amplitude, kSettled));
-        const int32_t peak = *std::max_element(fed.last.begin(), fed.last.end());
+        const int32_t peak = *std::max_element(fed.levels.begin(), fed.levels.end());
         EXPECT_GE(peak, c.lowest);
         EXPECT_LE(peak, c.highest);
-        EXPECT_GE(*std::min_element(fed.last.begin(), fed.last.end()), 0);
+        EXPECT_GE(*std::min_element(fed.levels.begin(), fed.levels.end()), 0);
+        for (const int32_t value : fed.last)
+            EXPECT_LE(std::abs(value), c.highest * 3 / 8);
         EXPECT_LE(fed.loudness, LevelAnalyzer::kFullScale);
     }
     LevelAnalyzer overloaded;
     EXPECT_EQ(FeedAll(overloaded, Sine(1000.0, 4.0, kSettled)).loudness, LevelAnalyzer::kFullScale);
 }
 
-TEST(LevelAnalyzerTest, OnlyTheFirst125PlacesCarryBands) {
-    // Tones across the range, and the top of the audible range too.
+TEST(LevelAnalyzerTest, BandsFillTheFourPlacesOfEachLevelWithAlternatingSigns) {
+    // Tones across the range, and above it.
     std::vector<float> mix(kSettled, 0.0f);
-    for (const double hz : {50.0, 500.0, 5000.0, 15600.0, 19000.0, 23000.0}) {
+    for (const double hz : {45.0, 500.0, 5000.0, 15800.0, 19000.0, 23000.0}) {
         const std::vector<float> tone = Sine(hz, 0.15, kSettled);
         for (std::size_t i = 0; i < mix.size(); ++i)
             mix[i] += tone[i];
     }
     LevelAnalyzer analyzer;
     const Fed fed = FeedAll(analyzer, mix);
-    EXPECT_GT(fed.last[0] + fed.last[1] + fed.last[2], 0);
-    EXPECT_GT(fed.last[LevelAnalyzer::kBands - 1], 0);
-    EXPECT_TRUE(std::all_of(fed.last.begin() + LevelAnalyzer::kBands, fed.last.end(),
-                            [](int32_t v) { return v == 0; }));
+    EXPECT_GT(fed.levels[0], 0);
+    EXPECT_GT(fed.levels[LevelAnalyzer::kBands - 1], 0);
+    for (std::size_t band = 0; band < LevelAnalyzer::kBands; ++band) {
+        const std::size_t place = LevelAnalyzer::PlaceOfBand(band);
+        ASSERT_LT(place, 125u);
+        ASSERT_NE(place % 5, 4u);
+        EXPECT_EQ(std::abs(fed.last[place]), fed.levels[band] * 3 / 8) << band;
+        // Opposite signs in consecutive blocks.
+        EXPECT_LE(int64_t(fed.last[place]) * fed.beforeLast[place], 0) << band;
+    }
+    for (std::size_t place = 0; place < LevelAnalyzer::kBlockValues; ++place) {
+        if (place % 5 == 4 || place >= 125) {
+            EXPECT_EQ(fed.last[place], 0) << place;
+        }
+    }
+}
+
+// The program's reduction of the blocks: its level j is (level j + the changes of places
+// 5j..5j+3 since the block before) / 4, on every block.
+std::array<int64_t, 25> ProgramLevels(LevelAnalyzer& analyzer, const std::vector<float>& samples) {
+    Block previous{};
+    std::array<int64_t, 25> levels{};
+    analyzer.Feed(samples, [&](const Block& block, int32_t) {
+        for (std::size_t j = 0; j < levels.size(); ++j) {
+            int64_t sum = levels[j];
+            for (std::size_t k = 0; k < 4; ++k)
+                sum += std::llabs(int64_t(block[5 * j + k]) - previous[5 * j + k]);
+            levels[j] = sum / 4;
+        }
+        previous = block;
+    });
+    return levels;
+}
+
+TEST(LevelAnalyzerTest, TheProgramSeesAHeldNoteAtItsBandsLevel) {
+    for (const double hz : {100.0, 1000.0, 8000.0}) {
+        SCOPED_TRACE(hz);
+        LevelAnalyzer analyzer;
+        const auto levels =
+            ProgramLevels(analyzer, Sine(hz, 0.5, kSettled + 20 * LevelAnalyzer::kHop));
+        const auto& bands = analyzer.LastLevels();
+        const auto loudest = std::max_element(levels.begin(), levels.end());
+        const std::size_t j = std::size_t(loudest - levels.begin());
+        // The note's level j: the mean of its four bands, give or take the rounding. (Were the
+        // values not to alternate, a held note would change nothing and read as 0.)
+        const int64_t mean =
+            (int64_t(bands[4 * j]) + bands[4 * j + 1] + bands[4 * j + 2] + bands[4 * j + 3]) / 4;
+        EXPECT_GT(*loudest, 400);
+        EXPECT_NEAR(double(*loudest), double(mean), 0.03 * double(mean) + 4);
+        EXPECT_EQ(LevelAnalyzer::PeakBand(Block{}), -1);
+        const double low = LevelAnalyzer::BandLowHz(4 * j);
+        const double high = LevelAnalyzer::BandHighHz(4 * j + 3);
+        EXPECT_LE(low, hz * 1.05);
+        EXPECT_GE(high, hz * 0.95);
+    }
 }
 
 TEST(LevelAnalyzerTest, OneBlockPerHopWhateverTheChunksWithoutAllocating) {
