@@ -105,11 +105,44 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 if [ "$MEASURE_PROGRAM" = 1 ]; then
   export RAVO_TKL_VIRTUAL=keyboard RAVO_TKL_VIRTUAL_LINK_TIME=1
-  # The keyboard's own record in music mode: the program takes it on attach.
+  # A first start makes the user's keyboard profile; the keyboard and that profile are then
+  # put in music mode, and the program started again shows it.
   "$bin/ravo-tkl-cli" --virtual keyboard light set --mode 29 >/dev/null
+  "$bin/ravo-tkl-rgb" >"$work/first.log" 2>&1 &
+  first=$!
+  profiles="$XDG_DATA_HOME/RAVO TKL RGB"
+  for _ in $(seq 300); do
+    grep -lq '"LightInfo"' "$profiles"/keyboard/*.Json 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 1
+  kill -TERM "$first"
+  wait "$first" 2>/dev/null || true
+  $py - "$profiles" <<'PY'
+import json, pathlib, sys
+def music(node):
+    if isinstance(node, dict):
+        if isinstance(node.get('LightInfo'), dict):
+            node['LightInfo']['SelectItem'] = 29
+        for v in node.values():
+            music(v)
+    elif isinstance(node, list):
+        for v in node:
+            music(v)
+changed = 0
+for f in (pathlib.Path(sys.argv[1]) / 'keyboard').glob('*.Json'):
+    try:
+        doc = json.loads(f.read_text(encoding='utf-8'))
+    except Exception:
+        continue
+    music(doc)
+    f.write_text(json.dumps(doc, indent=3, ensure_ascii=False), encoding='utf-8')
+    changed += 1
+print('profiles in music mode: %d' % changed)
+PY
   "$bin/ravo-tkl-rgb" >"$work/program.log" 2>&1 &
-  pids+=($!)
   program=$!
+  pids+=($program)
 else
   cat >"$work/standin.py" <<'PY'
 import signal, sys, dbus, dbus.service, dbus.mainloop.glib
