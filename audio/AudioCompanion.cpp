@@ -207,8 +207,13 @@ void AudioCompanion::Finish(int exitCode, const QString& message) {
     m_finished = true;
     m_connectTimer.stop();
     if (m_published) {
-        m_bus.unregisterObject(QString::fromUtf8(kObjectPath));
-        m_bus.interface()->unregisterService(QString::fromUtf8(kServiceName));
+        // Released without waiting for the bus (this may run inside a bus callback); the
+        // object goes with the process, which ends next.
+        QDBusMessage release = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release << QString::fromUtf8(kServiceName);
+        m_bus.send(release);
         m_published = false;
     }
     emit Finished(exitCode, message);
