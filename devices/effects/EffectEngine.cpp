@@ -908,11 +908,6 @@ void EffectEngine::StepCustomLights() {
     }
 }
 
-void EffectEngine::StepMusic() {
-    // The visualisations come with the music window; until then nothing is drawn, as for an
-    // unknown visualisation.
-}
-
 void EffectEngine::StepExternalColour() {
     const auto& e = m_state.externalColour;
     PaintAll(Rgb{static_cast<uint8_t>(e[0] & 0xFF), static_cast<uint8_t>(e[1] & 0xFF),
