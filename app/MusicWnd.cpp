@@ -149,6 +149,7 @@ int OpenMusicWindow(QWidget* owner, int dpi, MusicSet& set) {
     window->CenterWindow();
     const QPointer<CMusicWnd> guard(window);
     const int result = window->ShowModal();
+    g_open = nullptr;
     if (guard != nullptr) {
         if (result == 1)
             set = guard->GetMusicSet();
