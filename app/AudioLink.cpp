@@ -4,7 +4,6 @@
 #include "devices/objects/NorvexUSBDevice.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -23,6 +22,19 @@ namespace {
 
 // A companion that was just started gets this long to take its name before another start.
 constexpr qint64 kStartGraceMs = 5000;
+
+// The bus daemon answers at once; a stuck daemon holds the window at most this long.
+constexpr int kDaemonTimeoutMs = 1000;
+
+// "Finding the capture window": whether the companion's name has an owner.
+bool CompanionOnBus(const QDBusConnection& bus) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QString::fromUtf8(audiolink::kCompanionService);
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, kDaemonTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
 
 template <size_t N>
 void ReadInts(const QByteArray& data, std::array<int32_t, N>& out) {
@@ -128,7 +140,7 @@ void CAudioLink::Greet() {
     if (!bus.isConnected())
         return;
     m_greeted = true;
-    m_present = bus.interface()->isServiceRegistered(audiolink::kCompanionService);
+    m_present = CompanionOnBus(bus);
     if (!m_present)
         return;
     for (int command : audiolink::kStartCommands)
@@ -140,14 +152,14 @@ void CAudioLink::Dismiss() {
     m_greetWanted = false;
     if (!bus.isConnected())
         return;
-    m_present = bus.interface()->isServiceRegistered(audiolink::kCompanionService);
+    m_present = CompanionOnBus(bus);
     if (!m_present)
         return;
     for (int command : audiolink::kStopCommands)
         SendCommand(command, 0);
     // The bus keeps the order of one sender's messages: once it has answered this question
     // it has the three commands, even when the program ends right after.
-    bus.interface()->isServiceRegistered(audiolink::kCompanionService);
+    CompanionOnBus(bus);
 }
 
 void CAudioLink::SendSlider(int colour, int value) {
@@ -182,7 +194,7 @@ void CAudioLink::EnsureCompanion() {
         return;
     if (m_startedAt.isValid() && m_startedAt.elapsed() < kStartGraceMs)
         return;
-    if (bus.interface()->isServiceRegistered(audiolink::kCompanionService)) {
+    if (CompanionOnBus(bus)) {
         OnCompanionRegistered();
         return;
     }

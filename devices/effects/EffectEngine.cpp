@@ -909,6 +909,10 @@ void EffectEngine::StepCustomLights() {
 }
 
 void EffectEngine::StepExternalColour() {
+    if (!m_state.externalColourFed) {
+        PaintAll(SettingsColour(), FullBrightness());
+        return;
+    }
     const auto& e = m_state.externalColour;
     PaintAll(Rgb{static_cast<uint8_t>(e[0] & 0xFF), static_cast<uint8_t>(e[1] & 0xFF),
                  static_cast<uint8_t>(e[2] & 0xFF)},

@@ -56,6 +56,8 @@ struct EffectState {
     std::array<int32_t, kMusicLevels> musicLevels{};
     std::array<int32_t, kMusicLevels> musicColumnFlags{};
     std::array<int32_t, kExternalValues> externalColour{};
+    // Until the first colour arrives mode 30 shows the lighting colour rather than a dark board.
+    bool externalColourFed = false;
 };
 
 }  // namespace ravo::effects

@@ -94,6 +94,7 @@ void EffectEngine::FeedExternalColour(const int32_t* values, size_t count) {
     for (size_t i = 0; i < kExternalValues; ++i) {
         m_state.externalColour[i] = i < n ? values[i] : 0;
     }
+    m_state.externalColourFed = true;
 }
 
 std::array<int32_t, kMusicLevels> EffectEngine::TakeMusicLevels() {

@@ -276,10 +276,15 @@ TEST(ExternalColour, Mode30FedRedMakesEveryLightRed) {
     lighting.SetSettings(s);
     lighting.SetLightCopy(LightCopyOf(30, 2));
     lighting.StartMode(30);
+    LightBuffer frame;
+    // Nothing received yet: the lighting colour, not a dark board.
+    lighting.Mutate([](EffectEngine& e) { e.Settings().green = 90; });
+    lighting.RunTick(1, 1, 0);
+    lighting.CopyFrame(frame);
+    EXPECT_EQ(frame[7], (LightEntry{0, 90, 0, kFull}));
     const int32_t red[6] = {255, 0, 0, 0, 0, 0};
     lighting.FeedExternalColour(red, 6);
-    lighting.RunTick(1, 1, 0);
-    LightBuffer frame;
+    lighting.RunTick(1, 1, 1);
     lighting.CopyFrame(frame);
     for (size_t k = 0; k < kLightCount; ++k)
         EXPECT_EQ(frame[k], (LightEntry{255, 0, 0, kFull})) << k;
