@@ -394,5 +394,16 @@ TEST_F(MusicCompanionStartTest, MusicModeStartsTheCompanionProgram) {
     EXPECT_TRUE(window->NoticeText().isEmpty());
 }
 
+TEST_F(MusicCompanionStartTest, ACompanionThatTakesItsNameLaterIsGreeted) {
+    ASSERT_FALSE(window->Audio().CompanionPresent());
+    companion = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kCompanionConnection);
+    ASSERT_TRUE(companion.registerVirtualObject(al::kCompanionPath, &standIn));
+    ASSERT_TRUE(companion.registerService(al::kCompanionService));
+    withCompanion = true;  // cleaned up as the fixture's own
+    ASSERT_TRUE(WaitFor([&] { return standIn.Commands().size() >= 3; }));
+    EXPECT_EQ(standIn.Commands(), (std::vector<int>{0, 3, 1}));
+    EXPECT_TRUE(window->Audio().CompanionPresent());
+}
+
 }  // namespace
 }  // namespace ravo
