@@ -1,6 +1,7 @@
 #include "app/MusicWnd.h"
 
 #include "app/toolkit/ControlOps.h"
+#include "panels/MsgWnd.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -35,19 +36,9 @@ CMusicWnd::CMusicWnd(QWidget* owner) : CWindowUI(owner) {
 void CMusicWnd::SetDpi(int dpi) {
     if (dpi == m_dpiValue)
         return;
-    switch (dpi) {
-        case 48:
-        case 72:
-        case 96:
-        case 120:
-        case 144:
-        case 168:
-        case 192:
-            break;
-        default:
-            qCDebug(lcMusicWnd) << "SET_WND DPI SET ERROR";
-            dpi = 96;
-            break;
+    if (!CMsgWnd::IsAcceptedDpi(dpi)) {
+        qCDebug(lcMusicWnd) << "SET_WND DPI SET ERROR";
+        dpi = 96;
     }
     m_dpiValue = dpi;
     Dpi().SetDPI(dpi);
