@@ -1,6 +1,7 @@
 #include "app/MainWnd.h"
 
 #include "app/AboutWnd.h"
+#include "app/AudioLink.h"
 #include "app/DeviceAccessNotice.h"
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceReport.h"
@@ -146,6 +147,7 @@ void CMainWnd::InitWindow() {
 // Which actions this window carries out itself; the rest are bound by their owners.
 void CMainWnd::BindRoutes() {
     using A = NotifyAction;
+    SetUpMusic();
     m_router.Bind(A::WindowInit, [this](const RoutedNotify&) { OnWindowInit(); });
     m_router.Bind(A::WindowSize, [this](const RoutedNotify&) {
         if (m_layoutPending) {
@@ -204,6 +206,7 @@ void CMainWnd::BindRoutes() {
 
 void CMainWnd::Notify(TNotifyUI& msg) {
     m_router.Route(msg.sType.GetData(), msg.SenderName().GetData(), msg.pSender);
+    CheckMusicCompanion();
 }
 
 void CMainWnd::OnMenuCommand(const CDuiString& item) {
@@ -250,7 +253,8 @@ void CMainWnd::OnWindowInit() {
             SetTimer(kTimerDpiLayout, 100);
         });
     }
-    // 8: the music lighting groups come with the music window.
+    // 8
+    LoadMusicGroups();
 }
 
 void CMainWnd::ReattachAfterResume() {
@@ -377,6 +381,7 @@ bool CMainWnd::HandleCustomMessage(unsigned message, quintptr wParam, qintptr lP
             return true;
         case kUmDeviceArrived:
             m_devices->OnSlotArrived(static_cast<int>(wParam));
+            OnKeyboardArrived();
             return true;
         case kUmDeviceRemoved:
             m_devices->OnSlotRemoved(static_cast<int>(wParam));
@@ -400,6 +405,7 @@ void CMainWnd::OnTimer(int id) {
         case kTimerDpiLayout:
             ApplyDpiLayout();
             update();
+            m_audio->Greet();
             break;
         case kTimerTrayMenu:
             OpenTrayMenu();
@@ -621,6 +627,7 @@ void CMainWnd::Shutdown() {
     hide();
     for (const std::string& late : m_workers.StopAll())
         qCWarning(lcMainWnd) << "worker ended late:" << late.c_str();
+    m_audio->Dismiss();
 }
 
 void CMainWnd::changeEvent(QEvent* event) {

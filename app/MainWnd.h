@@ -5,6 +5,7 @@
 #include "app/LightControlStatus.h"
 #include "app/LightingActions.h"
 #include "app/MainDevice.h"
+#include "app/MusicSettings.h"
 #include "app/NotifyRouter.h"
 #include "app/SyncLightingWorker.h"
 #include "app/WorkerSlots.h"
@@ -30,6 +31,7 @@ class QTimer;
 
 namespace ravo {
 
+class CAudioLink;
 class CKeySetControlUI;
 class CMessageBus;
 class CRootSkin;
@@ -73,7 +75,20 @@ public:
     void OnMenuCommand(const CDuiString& item) override;
 
     // Where broadcasts and copy-data blocks to other programs go (may stay unset).
-    void SetMessageBus(CMessageBus* bus) { m_bus = bus; }
+    // The music link publishes its interface on the same bus.
+    void SetMessageBus(CMessageBus* bus);
+
+    // Music lighting (MainWndMusic.cpp): the link with the companion, the music groups of
+    // "AudioFile.json" and the music window.
+    CAudioLink& Audio() { return *m_audio; }
+    AudioFile* MusicFile() { return m_audioFile.get(); }
+    // Opens the music window (modal); on OK the active colour goes to the companion and only
+    // the music groups are rewritten.
+    void OpenMusicWindow();
+    // The music groups back to the defaults; without a default file the user's stay.
+    void ResetAudioFile();
+    // The first connected keyboard, or null.
+    CNorvexUSBDevice* FirstKeyboard() const;
 
     // Restores the window and brings it to the front (a second start, or the first scan).
     virtual void ShowFromTray();
@@ -162,6 +177,12 @@ private:
     void SetKeyCaptureHook(bool on);
 
     void BindRoutes();
+    // The music link and its routes (from the constructor).
+    void SetUpMusic();
+    void LoadMusicGroups();
+    // Starts the companion when the first keyboard shows mode 29 or 30.
+    void CheckMusicCompanion();
+    void OnKeyboardArrived();
     void BindKeyRoutes();
     // The key actions (MainWndKeys.cpp).
     void ApplyKeyEdit();
@@ -207,6 +228,8 @@ private:
     QPointer<QLabel> m_notice;
     QPointer<QTimer> m_noticeTimer;
     CMessageBus* m_bus = nullptr;
+    std::unique_ptr<CAudioLink> m_audio;
+    std::unique_ptr<AudioFile> m_audioFile;
     std::unique_ptr<CSleepWatcher> m_sleep;
     std::unique_ptr<ProfileActions> m_profiles;
     std::unique_ptr<MacroActions> m_macros;

@@ -24,9 +24,10 @@ bool CMessageBus::Open(QString* error) {
             *error = QStringLiteral("no session bus: %1").arg(m_connection.lastError().message());
         return false;
     }
-    if (!m_connection.registerObject(
-            QString::fromUtf8(kObjectPath), this,
-            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+    if (!m_connection.registerObject(QString::fromUtf8(kObjectPath), this,
+                                     QDBusConnection::ExportScriptableSlots |
+                                         QDBusConnection::ExportScriptableSignals |
+                                         QDBusConnection::ExportAdaptors)) {
         if (error != nullptr)
             *error = QStringLiteral("cannot publish %1 on the session bus").arg(kObjectPath);
         return false;

@@ -211,6 +211,7 @@ void ProfileActions::ResetProfile() {
         PromptWithDetail("message_text_profile_failed", panel->LastError());
         return;
     }
+    m_window.ResetAudioFile();
     device->ReloadProfile();
     device->RefreshPage();
     WriteLightsForScreen(*device);

@@ -67,6 +67,30 @@ void ModeArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ModeStep)->Apply(ModeArgs);
 
+// Mode 29: one feed of 25 levels and one step of a visualisation (arg: AudioMode), as the
+// light thread runs it between two level blocks.
+void BM_MusicStep(benchmark::State& state) {
+    EffectEngine engine;
+    engine.Settings() = Busy(29, false);
+    engine.StartMode(29);
+    engine.Music().audioMode = static_cast<uint8_t>(state.range(0));
+    engine.Music().foreground = Rgb{0, 255, 0};
+    engine.Music().sevenColour = state.range(0) % 2 == 0;
+    int32_t levels[kMusicLevels];
+    uint32_t tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (size_t i = 0; i < kMusicLevels; ++i) {
+            levels[i] = static_cast<int32_t>((tick * 37 + i * 211) % 2600);
+        }
+        engine.FeedAudioLevels(levels, kMusicLevels, true);
+        engine.StepMusic();
+        benchmark::DoNotOptimize(engine.Lights().data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MusicStep)->ArgName("audiomode")->DenseRange(0, 6);
+
 // One light-thread pass in mode 4 with a full override list: step, overrides, publish.
 void BM_LightTick(benchmark::State& state) {
     SoftwareLighting lighting;

@@ -23,6 +23,8 @@ foreach(size 48 128 256)
 endforeach()
 # The session-bus scripting interface, where D-Bus tools look for interface descriptions.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.Messages.xml
+              ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.AudioLink.xml
+              ${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.AudioRecord.xml
         DESTINATION share/dbus-1/interfaces)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/org.ravo.TklRgb.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/org.ravo.TklRgb.metainfo.xml @ONLY)

@@ -908,12 +908,11 @@ void EffectEngine::StepCustomLights() {
     }
 }
 
-void EffectEngine::StepMusic() {
-    // The visualisations come with the music window; until then nothing is drawn, as for an
-    // unknown visualisation.
-}
-
 void EffectEngine::StepExternalColour() {
+    if (!m_state.externalColourFed) {
+        PaintAll(SettingsColour(), FullBrightness());
+        return;
+    }
     const auto& e = m_state.externalColour;
     PaintAll(Rgb{static_cast<uint8_t>(e[0] & 0xFF), static_cast<uint8_t>(e[1] & 0xFF),
                  static_cast<uint8_t>(e[2] & 0xFF)},

@@ -8,6 +8,7 @@
 #include "devices/effects/EffectState.h"
 #include "devices/effects/LightTypes.h"
 
+#include <array>
 #include <cstdint>
 
 namespace ravo::effects {
@@ -29,6 +30,8 @@ public:
     const LightBuffer& Lights() const { return m_lights; }
     LightSettings& Settings() { return m_settings; }
     const LightSettings& Settings() const { return m_settings; }
+    MusicLook& Music() { return m_music; }
+    const MusicLook& Music() const { return m_music; }
 
     // Mode table.
     static ModePacing PacingOf(int mode);
@@ -97,6 +100,29 @@ public:
     void StepMusic();
     void StepExternalColour();
 
+    // Music visualisations (mode 29), picked by Music().audioMode.
+    void StepMusicColumns();
+    void StepMusicRows();
+    void StepMusicSplit();
+    void StepMusicRings();
+    void StepMusicPeaks();
+    void StepMusicAlternate();
+    void StepMusicRipple();
+
+    // Inputs of modes 29 and 30: the first `count` values (at most 25 or 6) are taken, the rest
+    // become 0; levels are clamped to 0..kMaxMusicLevel. With `detectBeats` (the light copy is
+    // in mode 29) and the ripple visualisation, the levels are consumed by the beat detection.
+    void FeedAudioLevels(const int32_t* levels, size_t count, bool detectBeats);
+    void FeedExternalColour(const int32_t* values, size_t count);
+    // The beat accumulator is one for the whole program.
+    static int32_t BeatAccumulator();
+    static void ResetBeatAccumulator();
+
+    // Height of a level: 600 for silence, 0 at full scale, negative above; clamped to 500
+    // when negative.
+    static int64_t MusicHeight(int32_t level);
+    static int64_t ClampedMusicHeight(int32_t level);
+
     // Uniform random number 0..n-1.
     uint32_t Random(uint32_t n);
 
@@ -111,10 +137,19 @@ private:
     void SetPlaneBit(size_t column, unsigned row);
     bool TimeToFlash(uint32_t nowMs);
     void LightUp(size_t light);
+    // The 25 levels as the step draws them; the stored levels become 0.
+    std::array<int32_t, kMusicLevels> TakeMusicLevels();
+    Rgb BarColour(unsigned cursor) const;
+    void DrawBar(size_t light, bool inside, Rgb colour);
+    // DecayLevel(light, 29) unless `neighbourInRange` and the neighbour position's light is
+    // at least `threshold`.
+    void NeighbourDecay(size_t light, bool neighbourInRange, int column, int row,
+                        uint8_t threshold);
 
     EffectState m_state;
     LightBuffer m_lights{};
     LightSettings m_settings;
+    MusicLook m_music;
     uint32_t m_random;
 };
 

@@ -22,6 +22,18 @@ inline LightSettings LightCopyOf(uint8_t mode, uint8_t speed) {
 
 inline constexpr size_t kMusicLevels = 25;
 inline constexpr size_t kExternalValues = 6;
+// 2000 is full scale; far louder values mean nothing more and would overflow the heights.
+inline constexpr int32_t kMaxMusicLevel = 65535;
+
+// How mode 29 draws (the profile's music lighting choice).
+struct MusicLook {
+    uint8_t audioMode = 0;  // visualisation 0..6; others draw nothing
+    Rgb background;
+    Rgb foreground;
+    bool sevenColour = false;  // bars take wheel colours instead of the foreground
+
+    friend bool operator==(const MusicLook&, const MusicLook&) = default;
+};
 
 // Per-device state of the running effect. Arithmetic on these bytes is 8-bit on purpose.
 struct EffectState {
@@ -44,6 +56,8 @@ struct EffectState {
     std::array<int32_t, kMusicLevels> musicLevels{};
     std::array<int32_t, kMusicLevels> musicColumnFlags{};
     std::array<int32_t, kExternalValues> externalColour{};
+    // Until the first colour arrives mode 30 shows the lighting colour rather than a dark board.
+    bool externalColourFed = false;
 };
 
 }  // namespace ravo::effects

@@ -8,6 +8,7 @@ namespace ravo::effects {
 namespace {
 // A late wake-up never replays more than this many iterations at once.
 constexpr unsigned kMaxIterations = 64;
+constexpr int kMusicMode = 29;
 }  // namespace
 
 SoftwareLighting::SoftwareLighting(uint32_t seed) : m_engine(seed) {}
@@ -37,6 +38,22 @@ void SoftwareLighting::SetLightCopy(const LightSettings& copy) {
 LightSettings SoftwareLighting::GetLightCopy() const {
     std::scoped_lock lock(m_effectMutex);
     return m_copy;
+}
+
+void SoftwareLighting::SetMusicLook(const MusicLook& look) {
+    std::scoped_lock lock(m_effectMutex);
+    m_engine.Music() = look;
+    NotifyLocked();
+}
+
+void SoftwareLighting::FeedAudioLevels(const int32_t* levels, size_t count) {
+    std::scoped_lock lock(m_effectMutex);
+    m_engine.FeedAudioLevels(levels, count, m_copy.mode == kMusicMode);
+}
+
+void SoftwareLighting::FeedExternalColour(const int32_t* values, size_t count) {
+    std::scoped_lock lock(m_effectMutex);
+    m_engine.FeedExternalColour(values, count);
 }
 
 void SoftwareLighting::StartMode(int mode) {

@@ -57,6 +57,13 @@ public:
     void SetLightCopy(const LightSettings& copy);
     LightSettings GetLightCopy() const;
 
+    // How mode 29 draws; the visualisation can change without a restart.
+    void SetMusicLook(const MusicLook& look);
+    // The inputs of modes 29 and 30 (UI thread): stored under the effect lock, so a step never
+    // sees half a block. The beat detection runs when the light copy is in mode 29.
+    void FeedAudioLevels(const int32_t* levels, size_t count);
+    void FeedExternalColour(const int32_t* values, size_t count);
+
     // ResetEffect and the mode's start. Mode 20's custom colours are loaded by
     // CustomLights::Start before this.
     void StartMode(int mode);

@@ -42,6 +42,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevices)
 
 namespace {
 
+effects::MusicLook MusicLookOf(const AudioLightWords& words) {
+    const AudioLightSettings a = AudioLightSettingsFromWords(words);
+    effects::MusicLook look;
+    look.audioMode = a.audioMode;
+    look.background = {a.bkRed, a.bkGreen, a.bkBlue};
+    look.foreground = {a.fgRed, a.fgGreen, a.fgBlue};
+    look.sevenColour = a.sevenColor != 0;
+    return look;
+}
+
 constexpr int kOptionCount = 4;
 constexpr uint32_t kCodeProfilesChanged = 0x402;
 constexpr int kFnKey = 110;
@@ -355,6 +365,15 @@ void CNorvexKeyboardDevice::SetLightSettings(const LightSettings& settings) {
 void CNorvexKeyboardDevice::SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) {
     CNorvexUSBDevice::SetAudioLightSettings(word0, word1, word2);
     m_profile.SetAudioLightInfo(word0, word1, word2);
+    m_lighting->Effects().SetMusicLook(MusicLookOf(m_audioLightSettings));
+}
+
+void CNorvexKeyboardDevice::FeedAudioLevels(const int32_t* levels, int count) {
+    m_lighting->Effects().FeedAudioLevels(levels, static_cast<size_t>(std::max(count, 0)));
+}
+
+void CNorvexKeyboardDevice::FeedExternalColour(const int32_t* values, int count) {
+    m_lighting->Effects().FeedExternalColour(values, static_cast<size_t>(std::max(count, 0)));
 }
 
 int CNorvexKeyboardDevice::ReloadProfile() {
@@ -392,6 +411,7 @@ bool CNorvexKeyboardDevice::RestoreDefaultProfile() {
 int CNorvexKeyboardDevice::ApplyProfile() {
     m_lightSettings = m_profile.GetLightInfo();
     m_audioLightSettings = AudioLightSettingsToWords(m_profile.GetAudioLightInfo());
+    m_lighting->Effects().SetMusicLook(MusicLookOf(m_audioLightSettings));
 
     const LightSettings previous = LightCopy();
     LightSettings copy = previous;  // the direction is not taken here

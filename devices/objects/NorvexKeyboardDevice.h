@@ -71,6 +71,9 @@ public:
     void SetLightSetIndex(int index) override;
     void SetLightSettings(const LightSettings& settings) override;
     void SetAudioLightSettings(uint32_t word0, uint32_t word1, uint32_t word2) override;
+    // Modes 29 and 30: the latest levels (the first 25 of `count`) and external colour.
+    void FeedAudioLevels(const int32_t* levels, int count) override;
+    void FeedExternalColour(const int32_t* values, int count) override;
     void SelectKey(int key) override;
     bool SelectCustomGroup(int group) override;
     bool FillCustomLights(int flag) override;

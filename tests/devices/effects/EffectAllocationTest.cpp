@@ -67,4 +67,34 @@ TEST(EffectAllocation, NoModeAllocatesOnTheFramePath) {
     }
 }
 
+TEST(EffectAllocation, MusicFeedsAndVisualisationsDoNotAllocate) {
+    SoftwareLighting lighting;
+    LightSettings s;
+    s.mode = 29;
+    s.brightness = 3;
+    lighting.SetSettings(s);
+    lighting.SetLightCopy(ravo::effects::LightCopyOf(29, 2));
+    lighting.StartMode(29);
+    int32_t levels[kMusicLevels];
+    const int32_t colour[kExternalValues] = {1, 2, 3, 4, 5, 6};
+    for (uint8_t audioMode = 0; audioMode <= 7; ++audioMode) {
+        MusicLook look;
+        look.audioMode = audioMode;
+        look.sevenColour = audioMode % 2 == 0;
+        lighting.SetMusicLook(look);
+        counting = true;
+        for (uint32_t t = 0; t < 200; ++t) {
+            for (size_t i = 0; i < kMusicLevels; ++i) {
+                levels[i] = static_cast<int32_t>((t * 131 + i * 17) % 2600);
+            }
+            lighting.FeedAudioLevels(levels, kMusicLevels);
+            lighting.FeedExternalColour(colour, kExternalValues);
+            lighting.RunTick(1, 1, t * 5);
+        }
+        counting = false;
+        EXPECT_EQ(allocations.load(), 0) << "audio mode " << int(audioMode);
+        allocations = 0;
+    }
+}
+
 }  // namespace

@@ -410,7 +410,10 @@ std::vector<StepCase> StepCases() {
                          }
                      }});
     cases.push_back({"external colour", 30, false, true,
-                     [](EffectEngine& e) { e.State().externalColour = {0x1FF, 0, 0x100, 7, 7, 7}; },
+                     [](EffectEngine& e) {
+                         const int32_t values[6] = {0x1FF, 0, 0x100, 7, 7, 7};
+                         e.FeedExternalColour(values, 6);
+                     },
                      [&](const EffectEngine& e) {
                          EXPECT_EQ(e.Lights()[169], Lit(Rgb{255, 0, 0}, kHalf));
                      }});
@@ -490,8 +493,9 @@ TEST(EffectSteps, OutOfRangeSettingsStayInTables) {
             e.Step(mode, static_cast<uint32_t>(i * 7));
         }
     }
-    // Mode 30 painted black at the top brightness; the player modes left it.
-    EXPECT_EQ(e.Lights()[0], (LightEntry{0, 0, 0, 255}));
+    // Mode 30, fed nothing yet, painted the lighting colour at the top brightness; the player
+    // modes left it.
+    EXPECT_EQ(e.Lights()[0], (LightEntry{kOwn.r, kOwn.g, kOwn.b, 255}));
 }
 
 }  // namespace
