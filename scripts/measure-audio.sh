@@ -2,7 +2,7 @@
 # What music lighting costs: CPU of ravo-tkl-audio (and, with --program, of ravo-tkl-rgb in
 # mode 29 with the virtual keyboard) while music-like sound plays, over N seconds.
 #
-#   scripts/measure-audio.sh [--seconds N] [--program] [--no-build]
+#   scripts/measure-audio.sh [--seconds N] [--program [--screenshot FILE.png]] [--no-build]
 #
 # Everything is private: a PulseAudio server with a null sink as the default output, a
 # generated signal (notes changing four times a second, with beats) played into it, and a
@@ -13,13 +13,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${RAVO_MEASURE_INSIDE:-0}" != 1 ]; then
-  seconds=60 program=0 build=1
+  seconds=60 program=0 build=1 shot=
   while [ $# -gt 0 ]; do
     case "$1" in
       --seconds) seconds=$2; shift 2 ;;
       --program) program=1; shift ;;
+      --screenshot) shot=$(realpath -m "$2"); shift 2 ;;
       --no-build) build=0; shift ;;
-      *) echo "usage: $0 [--seconds N] [--program] [--no-build]" >&2; exit 2 ;;
+      *) echo "usage: $0 [--seconds N] [--program [--screenshot FILE.png]] [--no-build]" >&2
+         exit 2 ;;
     esac
   done
   if [ "$build" = 1 ]; then
@@ -33,7 +35,7 @@ if [ "${RAVO_MEASURE_INSIDE:-0}" != 1 ]; then
   work=$(mktemp -d)
   trap '[ "${MEASURE_KEEP:-0}" = 1 ] || rm -rf "$work"' EXIT
   export RAVO_MEASURE_INSIDE=1 MEASURE_WORK="$work" MEASURE_SECONDS="$seconds"
-  export MEASURE_PROGRAM="$program"
+  export MEASURE_PROGRAM="$program" MEASURE_SHOT="$shot"
   echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
   if [ "$program" = 1 ]; then
     dbus-run-session -- xvfb-run -a -s "-screen 0 1100x800x24" "$0"
@@ -140,7 +142,8 @@ for f in (pathlib.Path(sys.argv[1]) / 'keyboard').glob('*.Json'):
     changed += 1
 print('profiles in music mode: %d' % changed)
 PY
-  "$bin/ravo-tkl-rgb" >"$work/program.log" 2>&1 &
+  # The companion's own account (it inherits the program's output) shows it was greeted.
+  QT_LOGGING_RULES="ravo.audio.debug=true" "$bin/ravo-tkl-rgb" >"$work/program.log" 2>&1 &
   program=$!
   pids+=($program)
 else
@@ -200,6 +203,12 @@ percent() { awk -v d="$1" -v hz="$hz" -v s="$(awk -v a="$t0" -v b="$t1" 'BEGIN{p
 echo "ravo-tkl-audio: $(percent $((c1 - c0)))"
 if [ "$MEASURE_PROGRAM" = 1 ]; then
   echo "ravo-tkl-rgb in mode 29: $(percent $((p1 - p0)))"
+  greeted=no
+  grep -q 'ravo.audio: command 0' "$work/program.log" && greeted=yes
+  echo "the program greeted the companion: $greeted"
+  if [ -n "$MEASURE_SHOT" ]; then
+    import -window root "$MEASURE_SHOT" && echo "screenshot: $MEASURE_SHOT"
+  fi
 else
   kill -TERM "$standin"
   wait "$standin" 2>/dev/null || true
