@@ -128,4 +128,4 @@ SND_CTL_PLUGIN_DEFINE_FUNC(ravotest) {
     return 0;
 }
 
-SND_CTL_PLUGIN_SYMBOL(ravotest);
+SND_CTL_PLUGIN_SYMBOL(ravotest)
