@@ -20,16 +20,21 @@ QStringList Since(const QStringList& all, qsizetype from) {
 }
 
 TEST_F(HeadsetPageTest, FramesAreTwelveReportsInRegisterOrderWithinTheHeadsetsLimits) {
-    // Full white at full brightness would exceed what the headset takes without the limit.
-    LightSettings white = Headset()->GetLightSettings();
-    white.mode = 3;
-    white.brightness = 4;
-    white.multiColor = 0;
-    white.red = white.green = white.blue = 255;
-    Headset()->SetLightSettings(white);
-    Headset()->ApplyProfile();
-    firmware->ClearLightReports();
-    ASSERT_TRUE(WaitFor([&] { return firmware->LightReports().size() >= 24; }));
+    const auto show = [&](uint8_t mode, uint8_t red, uint8_t green, uint8_t blue) {
+        LightSettings s = Headset()->GetLightSettings();
+        s.mode = mode;
+        s.brightness = 4;
+        s.speed = 4;
+        s.multiColor = mode == 0 ? 1 : 0;
+        s.red = red;
+        s.green = green;
+        s.blue = blue;
+        Headset()->SetLightSettings(s);
+        Headset()->ApplyProfile();
+        firmware->ClearLightReports();
+    };
+    show(0, 0, 0, 0);  // the wave: every frame is new
+    ASSERT_TRUE(WaitFor([&] { return firmware->LightReports().size() >= 36; }));
     const auto reports = firmware->LightReports();
     const uint8_t order[12][2] = {{0x22, 0xAA}, {0x22, 0xAD}, {0x44, 0xAA}, {0x44, 0xAD},
                                   {0x22, 0xAB}, {0x22, 0xAE}, {0x44, 0xAB}, {0x44, 0xAE},
@@ -42,9 +47,15 @@ TEST_F(HeadsetPageTest, FramesAreTwelveReportsInRegisterOrderWithinTheHeadsetsLi
         for (size_t b = 4; b < reports[i].size(); ++b)
             EXPECT_LE(reports[i][b], 247);
     }
-    EXPECT_EQ(firmware->RefusedLightReports(), 0u);
-    ASSERT_TRUE(WaitFor([&] { return firmware->Lights()[12][0] == 247; }));
+    // Full white at full brightness is more than the headset takes: it gets its limit.
+    show(3, 255, 255, 255);
+    ASSERT_TRUE(WaitFor([&] { return firmware->Lights()[12][2] == 247; }));
     EXPECT_EQ(firmware->Lights()[0], (std::array<uint8_t, 3>{247, 247, 247}));
+    EXPECT_EQ(firmware->RefusedLightReports(), 0u);
+    // A still effect is sent once, not again every tick.
+    const size_t sent = firmware->LightReports().size();
+    QTest::qWait(100);
+    EXPECT_EQ(firmware->LightReports().size(), sent);
 
     Headset()->PollStatus();
     EXPECT_EQ(Headset()->Status()[0], virt::VirtualHeadset::kStatus[0]);
@@ -123,7 +134,8 @@ TEST_F(HeadsetPageTest, UserPresetsKeepTheirOwnBandsWhenAnotherIsDeleted) {
     // A name in use, in another case, is refused and said so.
     Type("custom_eq_name_edit", "a");
     ClickControl("hs_EQ_btn_save");
-    EXPECT_EQ(prompts, std::vector<QString>{"message_text_5"});
+    EXPECT_EQ(prompts,
+              std::vector<QString>{CResourceManager::Instance().GetText("message_text_5").GetData()});
     EXPECT_EQ(Headset()->UserEqNames().size(), 2u);
 
     ChooseItem("custom_eq_name_combo", 0);
