@@ -1,9 +1,12 @@
 #include "panels/Voice6533ControlUI.h"
 
 #include "app/toolkit/ControlOps.h"
+#include "app/toolkit/ResourceManager.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 
 namespace ravo {
 
@@ -93,6 +96,8 @@ int CVoice6533ControlUI::MicInLevel() const {
 void CVoice6533ControlUI::SetMicInLevel(int level) {
     if (QWidget* slider = Part(QStringLiteral("6533_MicIn_slider")))
         ui::SetValue(slider, level);
+    if (auto* figure = qobject_cast<QLabel*>(Part(QStringLiteral("6533_MicIn_value"))))
+        figure->setNum(level);
 }
 
 bool CVoice6533ControlUI::MonitorOn() const {
@@ -113,6 +118,8 @@ int CVoice6533ControlUI::MonitorLevel() const {
 void CVoice6533ControlUI::SetMonitorLevel(int level) {
     if (QWidget* slider = Part(QStringLiteral("6533_MicMoniter_slider")))
         ui::SetValue(slider, level);
+    if (auto* figure = qobject_cast<QLabel*>(Part(QStringLiteral("6533_MicMoniter_value"))))
+        figure->setNum(level);
 }
 
 QString CVoice6533ControlUI::NewEqName() const {
@@ -172,6 +179,23 @@ void CVoice6533ControlUI::SetAudioAvailable(bool available, const QString& reaso
     if (QWidget* controls = Part(QStringLiteral("voice_controls_layout")))
         ui::SetEnabled(controls, available);
     ShowReason(Part(QStringLiteral("voice_unavailable_text")), available, reasonKey);
+}
+
+void CVoice6533ControlUI::ShowTexts() {
+    if (auto* edit = qobject_cast<QLineEdit*>(Part(QStringLiteral("custom_eq_name_edit"))))
+        edit->setPlaceholderText(
+            CResourceManager::Instance().GetText(QStringLiteral("headset_eq_name_hint")).GetData());
+    if (m_levelsFollowed)
+        return;
+    for (const char* name : {"6533_MicIn", "6533_MicMoniter"}) {
+        auto* slider = qobject_cast<QSlider*>(Part(QLatin1String(name) + QStringLiteral("_slider")));
+        auto* figure = qobject_cast<QLabel*>(Part(QLatin1String(name) + QStringLiteral("_value")));
+        if (slider == nullptr || figure == nullptr)
+            continue;
+        m_levelsFollowed = true;
+        figure->setNum(slider->value());
+        connect(slider, &QSlider::valueChanged, figure, qOverload<int>(&QLabel::setNum));
+    }
 }
 
 CMagicControlUI::CMagicControlUI(QWidget* parent) : CControlT<QWidget>(parent) {}

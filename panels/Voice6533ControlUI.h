@@ -56,10 +56,14 @@ public:
     // Without an audio library every control is disabled and `reasonKey` (a language key)
     // says why; with one, the controls are enabled and the reason hidden.
     void SetAudioAvailable(bool available, const QString& reasonKey = {});
+    // Texts the layout cannot carry (the name field's hint), in the current language; and the
+    // level figures beside the two volume sliders, which follow them from now on.
+    void ShowTexts();
 
 private:
     QWidget* Part(const QString& name) const;
     mutable QHash<QString, QPointer<QWidget>> m_parts;
+    bool m_levelsFollowed = false;
 };
 
 // The headset's voice-changer panel ("MagicControlItem"): on/off and voices 1..4.

@@ -81,15 +81,19 @@ def voice_panel(width, height):
     eq_w = 560
     presets = []
     for n in range(1, 14):
-        row, col = divmod(n - 1, 7)
+        row, col = divmod(n - 1, 5)
         presets.append(button("QRadioButton", "6533_eq_option_%d" % n, "headset_eq_preset_%d" % n,
-                              col * 78, row * 28, 76))
+                              col * 104, row * 26, 100, 24))
     sliders = []
-    step = (eq_w - 60) / 10.0
+    step = (eq_w - 70) / 10.0
     for i, hz in enumerate(BANDS):
-        x = 30 + round(i * step + step / 2) - 12
+        x = 44 + round(i * step + step / 2) - 12
         sliders.append(vslider("6533_eq_hz_slider_%d" % (i + 1), x, 0, 150, BAND_MIN, BAND_MAX))
         sliders.append(plain("6533_eq_hz_text_%d" % (i + 1), hz, x - 14, 154, 52))
+    for name, value, y in (("voice_eq_scale_top", "+20", 0), ("voice_eq_scale_mid", "0", 63),
+                           ("voice_eq_scale_bottom", "-20", 126)):
+        sliders.append(W("QLabel", name, [R(0, y, 34, 24), P("text", value),
+                                         kb.typed_prop("alignment", "set", "Qt::AlignRight|Qt::AlignVCenter")]))
     user = W("QWidget", "custom_eq_option_layout", [
         R(16, height - 58, eq_w - 32, 32),
         W("QComboBox", "custom_eq_name_combo", [R(0, 0, 170, 32)]),
@@ -100,8 +104,8 @@ def voice_panel(width, height):
     ])
     eq = card("voice_eq_card", 0, 0, eq_w, height, [
         text("voice_eq_title", "headset_eq_title", 16, 10, 300, kind=None),
-        W("QWidget", "voice_eq_option_layout", [R(16, 40, eq_w - 32, 56)] + presets),
-        W("QWidget", "voice_eq_band_layout", [R(0, 104, eq_w, 176)] + sliders),
+        W("QWidget", "voice_eq_option_layout", [R(16, 40, eq_w - 32, 78)] + presets),
+        W("QWidget", "voice_eq_band_layout", [R(0, 130, eq_w, 176)] + sliders),
         text("voice_eq_user_title", "headset_eq_user_title", 16, height - 84, 300),
         user,
     ])
@@ -136,16 +140,18 @@ def voice_panel(width, height):
 def magic_panel(width, height):
     options = [button("QRadioButton", "magic_option_%d" % n, "headset_voice_%d" % n,
                       (n - 1) * 130, 0, 120) for n in range(1, 5)]
-    controls = card("magic_controls_layout", 0, 0, width, height, [
+    controls = W("QWidget", "magic_controls_layout", [
+        R(0, 0, width, 120),
         text("magic_title", "headset_voice_changer", 16, 10, 400),
         button("QCheckBox", "magic_enable_option", "headset_voice_changer_on", 16, 44, 260),
         W("QWidget", "magic_option_layout", [R(16, 84, 4 * 130, 28)] + options),
     ])
+    reason = W("QLabel", "magic_unavailable_text", [
+        R(16, 120, width - 32, 40), P("text", ""), kb.typed_prop("wordWrap", "bool", "true"),
+        kb.typed_prop("reason", "bool", "true"), lc.hidden()])
     return W("MagicControl", "MagicControlItem", [
-        R(0, 0, width, height), P("styleSheet", STYLE), controls,
-        W("QLabel", "magic_unavailable_text", [
-            R(16, 130, width - 32, 48), P("text", ""), kb.typed_prop("wordWrap", "bool", "true"),
-            kb.typed_prop("reason", "bool", "true"), lc.hidden()]),
+        R(0, 0, width, height), P("styleSheet", STYLE),
+        card("magic_card", 0, 0, width, 170, [controls, reason]),
     ])
 
 

@@ -741,6 +741,7 @@ void CNorvexVA6533Device::RefreshPage() {
         panel->SelectOption(m_audioSettings.magicType);
     }
     if (CVoice6533ControlUI* panel = VoicePanel()) {
+        panel->ShowTexts();
         panel->SetMicInOn(m_audioSettings.micInSelect != 0);
         panel->SetMicInLevel(m_audioSettings.micInValue);
         panel->SetMonitorOn(m_audioSettings.micMonitorSelect != 0);
