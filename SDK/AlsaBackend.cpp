@@ -77,7 +77,8 @@ struct Channel {
         if (elem == nullptr || !std::isfinite(scalar) || !Range(min, max))
             return false;
         scalar = std::fmin(std::fmax(scalar, 0.0f), 1.0f);
-        const long raw = min + std::lround(static_cast<double>(scalar) * static_cast<double>(max - min));
+        const long raw =
+            min + std::lround(static_cast<double>(scalar) * static_cast<double>(max - min));
         const int r = capture ? snd_mixer_selem_set_capture_volume_all(elem, raw)
                               : snd_mixer_selem_set_playback_volume_all(elem, raw);
         if (r != 0)
@@ -94,9 +95,9 @@ struct Channel {
                                  : snd_mixer_selem_has_playback_switch(elem);
         if (!has)
             return false;
-        const int r = capture ? snd_mixer_selem_get_capture_switch(elem, SND_MIXER_SCHN_FRONT_LEFT, &on)
-                              : snd_mixer_selem_get_playback_switch(elem, SND_MIXER_SCHN_FRONT_LEFT,
-                                                                    &on);
+        const int r =
+            capture ? snd_mixer_selem_get_capture_switch(elem, SND_MIXER_SCHN_FRONT_LEFT, &on)
+                    : snd_mixer_selem_get_playback_switch(elem, SND_MIXER_SCHN_FRONT_LEFT, &on);
         muted = on == 0;
         return r == 0;
     }
@@ -114,9 +115,9 @@ struct Channel {
         long centi = 0;
         if (elem == nullptr)
             return false;
-        const int r = capture ? snd_mixer_selem_get_capture_dB(elem, SND_MIXER_SCHN_FRONT_LEFT, &centi)
-                              : snd_mixer_selem_get_playback_dB(elem, SND_MIXER_SCHN_FRONT_LEFT,
-                                                                &centi);
+        const int r =
+            capture ? snd_mixer_selem_get_capture_dB(elem, SND_MIXER_SCHN_FRONT_LEFT, &centi)
+                    : snd_mixer_selem_get_playback_dB(elem, SND_MIXER_SCHN_FRONT_LEFT, &centi);
         db = static_cast<float>(centi) / 100.0f;
         return r == 0;
     }
@@ -143,7 +144,8 @@ public:
         if (snd_mixer_open(&m_mixer, 0) < 0)
             return false;
         if (snd_mixer_attach(m_mixer, m_control.c_str()) < 0 ||
-            snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0 || snd_mixer_load(m_mixer) < 0) {
+            snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0 ||
+            snd_mixer_load(m_mixer) < 0) {
             Close();
             return false;
         }
@@ -154,7 +156,8 @@ public:
                 (m_mic.elem == nullptr || (NameHas(e, "Mic") && !NameHas(m_mic.elem, "Mic"))))
                 m_mic.elem = e;
             // A USB headset's side tone is the microphone's playback control.
-            if (snd_mixer_selem_has_playback_volume(e) && (NameHas(e, "Mic") || NameHas(e, "Sidetone")))
+            if (snd_mixer_selem_has_playback_volume(e) &&
+                (NameHas(e, "Mic") || NameHas(e, "Sidetone")))
                 m_monitor.elem = e;
         }
         m_monitor.capture = false;

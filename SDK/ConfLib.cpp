@@ -11,8 +11,8 @@ namespace osconf {
 namespace {
 
 std::mutex g_mutex;
-std::unique_ptr<AudioBackend> g_backend;       // guarded by g_mutex
-std::vector<OsConfDevice> g_lists[2];          // guarded by g_mutex
+std::unique_ptr<AudioBackend> g_backend;  // guarded by g_mutex
+std::vector<OsConfDevice> g_lists[2];     // guarded by g_mutex
 
 bool ValidFlow(int flow) {
     return flow == OSCONF_FLOW_RENDER || flow == OSCONF_FLOW_CAPTURE;

@@ -11,7 +11,8 @@
 namespace osconf {
 
 const std::array<int, EqChain::kBands>& EqChain::Frequencies() {
-    static const std::array<int, kBands> kHz = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+    static const std::array<int, kBands> kHz = {31,   62,   125,  250,  500,
+                                                1000, 2000, 4000, 8000, 16000};
     return kHz;
 }
 
@@ -27,16 +28,19 @@ std::string EqChain::ConfigText(const std::array<int, kBands>& gains) {
            "        nodes = [\n";
     for (int i = 0; i < kBands; ++i) {
         out << "          { type = builtin name = band" << i + 1
-            << " label = bq_peaking control = { \"Freq\" = " << Frequencies()[static_cast<size_t>(i)]
+            << " label = bq_peaking control = { \"Freq\" = "
+            << Frequencies()[static_cast<size_t>(i)]
             << " \"Q\" = 1.414 \"Gain\" = " << gains[static_cast<size_t>(i)] << " } }\n";
     }
     out << "        ]\n        links = [\n";
     for (int i = 1; i < kBands; ++i)
-        out << "          { output = \"band" << i << ":Out\" input = \"band" << i + 1 << ":In\" }\n";
+        out << "          { output = \"band" << i << ":Out\" input = \"band" << i + 1
+            << ":In\" }\n";
     out << "        ]\n      }\n"
            "      audio.channels = 2\n"
            "      audio.position = [ FL FR ]\n"
-           "      capture.props = { node.name = \"ravo_tkl_headset_eq\" media.class = Audio/Sink }\n"
+           "      capture.props = { node.name = \"ravo_tkl_headset_eq\" media.class = Audio/Sink "
+           "}\n"
            "      playback.props = { node.name = \"ravo_tkl_headset_eq.output\" "
            "node.passive = true }\n"
            "    }\n  }\n]\n";

@@ -40,7 +40,7 @@ OSCONF_API int CreateDeviceList(void);
 OSCONF_API int GetDeviceCount(int flow, int* count);
 OSCONF_API int GetDeviceById(int flow, int index, OsConfDevice* device);
 OSCONF_API int PropertyControl(OsConfDevice device, const char* name, void* value, void* extra,
-                    int direction);
+                               int direction);
 OSCONF_API int RegisterCallbackFunction(void (*callback)(void* context), void* context);
 OSCONF_API int ShowAsioPanel(void);
 OSCONF_API int PlayTestSound(OsConfDevice device);

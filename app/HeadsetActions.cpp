@@ -21,8 +21,9 @@ HeadsetActions::HeadsetActions(QWidget& window, CurrentHeadset current, Dpi dpi)
 
 void HeadsetActions::Bind(NotifyRouter& router) {
     using A = NotifyAction;
-    const auto on = [this, &router](NotifyAction action,
-                                    std::function<void(CNorvexVA6533Device&, const RoutedNotify&)> f) {
+    const auto on = [this, &router](
+                        NotifyAction action,
+                        std::function<void(CNorvexVA6533Device&, const RoutedNotify&)> f) {
         router.Bind(action, [this, f = std::move(f)](const RoutedNotify& n) {
             if (CNorvexVA6533Device* headset = m_current())
                 f(*headset, n);

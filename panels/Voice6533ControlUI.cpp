@@ -188,7 +188,8 @@ void CVoice6533ControlUI::ShowTexts() {
     if (m_levelsFollowed)
         return;
     for (const char* name : {"6533_MicIn", "6533_MicMoniter"}) {
-        auto* slider = qobject_cast<QSlider*>(Part(QLatin1String(name) + QStringLiteral("_slider")));
+        auto* slider =
+            qobject_cast<QSlider*>(Part(QLatin1String(name) + QStringLiteral("_slider")));
         auto* figure = qobject_cast<QLabel*>(Part(QLatin1String(name) + QStringLiteral("_value")));
         if (slider == nullptr || figure == nullptr)
             continue;

@@ -109,7 +109,8 @@ bool VirtualHeadset::OnOutputReport(VirtualDevice& device, size_t index,
     size_t component = 0;
     size_t first = 0;
     const bool shaped = report.size() == kLightReportLength &&
-                        (report[1] == 0x22 || report[1] == 0x44) && Place(report[2], component, first);
+                        (report[1] == 0x22 || report[1] == 0x44) &&
+                        Place(report[2], component, first);
     const bool inRange = std::all_of(report.begin() + 4, report.end(),
                                      [](uint8_t v) { return v <= kComponentLimit; });
     if (!shaped || !inRange) {

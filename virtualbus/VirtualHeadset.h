@@ -60,11 +60,11 @@ protected:
 
 private:
     mutable std::mutex m_lightMutex;
-    std::vector<LightReport> m_reports;                              // guarded by m_lightMutex
-    size_t m_refused = 0;                                            // guarded by m_lightMutex
-    std::array<std::array<uint8_t, 3>, kLightCount> m_lights{};      // guarded by m_lightMutex
-    size_t m_statusReads = 0;  // guarded by the pad's lock (ExecuteOtherLocked)
+    std::vector<LightReport> m_reports;                          // guarded by m_lightMutex
+    size_t m_refused = 0;                                        // guarded by m_lightMutex
+    std::array<std::array<uint8_t, 3>, kLightCount> m_lights{};  // guarded by m_lightMutex
     mutable std::mutex m_statusMutex;
+    size_t m_statusReads = 0;  // guarded by m_statusMutex
 };
 
 }  // namespace ravo::virt

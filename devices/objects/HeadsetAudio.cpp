@@ -87,9 +87,8 @@ std::optional<HeadsetAudio::Device> HeadsetAudio::Pick(int flow, int type, int s
 
 void HeadsetAudio::ReadFeatures(Device& device, bool* featuresOk) {
     device.features = {};
-    const std::optional<QString> answer =
-        ReadText(device.record.type == OSCONF_TYPE_MICROPHONE ? kCapture : kRender,
-                 "GetSupportFeature");
+    const std::optional<QString> answer = ReadText(
+        device.record.type == OSCONF_TYPE_MICROPHONE ? kCapture : kRender, "GetSupportFeature");
     const QStringList items = answer ? answer->split(QLatin1Char(',')) : QStringList();
     if (items.size() < 7) {
         if (featuresOk)

@@ -29,12 +29,12 @@ using Flow = HeadsetAudio::Flow;
 
 // Built-in equaliser presets 1..12, band 1 first.
 constexpr int32_t kPresets[12][CNorvexVA6533Device::kBandCount] = {
-    {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},     {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
-    {10, 4, 0, -3, -4, -3, -2, -1, 0, 0},   {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},         {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
-    {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},    {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
-    {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},    {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
-    {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},    {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
+    {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},   {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
+    {10, 4, 0, -3, -4, -3, -2, -1, 0, 0}, {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
+    {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},  {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
+    {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},  {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
+    {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},  {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
 };
 
 constexpr char kNoticeAudioFailed[] = "message_text_audio_write_failed";
@@ -198,9 +198,9 @@ void CNorvexVA6533Device::InitAudio() {
         ensure(Flow::kRender, BandName(band).constData(), zero);
     for (const char* name : {"Enable_RFX_GFX", "RFX_ENVIRONMENT", "RFX_ROOMSIZE"})
         ensure(Flow::kRender, name, zero);
-    for (const char* name : {"MuteControl", "VolumeScalarControl", "AAVolumeControl",
-                             "AAMuteControl", "AAVolumeScalarControl", "Enable_MAGICVOICE",
-                             "MagicVoice_Selection"})
+    for (const char* name :
+         {"MuteControl", "VolumeScalarControl", "AAVolumeControl", "AAMuteControl",
+          "AAVolumeScalarControl", "Enable_MAGICVOICE", "MagicVoice_Selection"})
         ensure(Flow::kCapture, name, zero);
     ShowAudioAvailability();
     ReadAudioState();
@@ -242,8 +242,8 @@ void CNorvexVA6533Device::StoreAudioSettings() {
 }
 
 void CNorvexVA6533Device::AudioWriteFailed(const char* what) {
-    ReportFailure(kNoticeAudioFailed, QStringLiteral("headset audio setting not taken: %1")
-                                          .arg(QLatin1String(what)));
+    ReportFailure(kNoticeAudioFailed,
+                  QStringLiteral("headset audio setting not taken: %1").arg(QLatin1String(what)));
     RefreshPage();
 }
 
@@ -310,7 +310,8 @@ bool CNorvexVA6533Device::SetEqBand(int band) {
     const int value = panel->Band(band);
     if (static_cast<size_t>(band) < m_eqValues.size())
         m_eqValues[static_cast<size_t>(band)] = value;
-    if (m_audio == nullptr || !m_audio->WriteInt(Flow::kRender, BandName(band).constData(), value)) {
+    if (m_audio == nullptr ||
+        !m_audio->WriteInt(Flow::kRender, BandName(band).constData(), value)) {
         ReportFailure(kNoticeAudioFailed, "equaliser band not taken");
         return false;
     }
@@ -477,7 +478,8 @@ bool CNorvexVA6533Device::ToggleVoiceChanger() {
 bool CNorvexVA6533Device::SelectVoice(int voice) {
     if (voice < 1 || voice > 4)
         return false;
-    if (m_audio == nullptr || !m_audio->WriteInt(Flow::kCapture, "MagicVoice_Selection", voice - 1)) {
+    if (m_audio == nullptr ||
+        !m_audio->WriteInt(Flow::kCapture, "MagicVoice_Selection", voice - 1)) {
         AudioWriteFailed("voice");
         return false;
     }

@@ -134,8 +134,8 @@ TEST_F(HeadsetPageTest, UserPresetsKeepTheirOwnBandsWhenAnotherIsDeleted) {
     // A name in use, in another case, is refused and said so.
     Type("custom_eq_name_edit", "a");
     ClickControl("hs_EQ_btn_save");
-    EXPECT_EQ(prompts,
-              std::vector<QString>{CResourceManager::Instance().GetText("message_text_5").GetData()});
+    EXPECT_EQ(prompts, std::vector<QString>{
+                           CResourceManager::Instance().GetText("message_text_5").GetData()});
     EXPECT_EQ(Headset()->UserEqNames().size(), 2u);
 
     ChooseItem("custom_eq_name_combo", 0);

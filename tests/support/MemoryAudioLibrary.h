@@ -17,7 +17,9 @@ namespace ravo::test {
 
 class MemoryAudioLibrary {
 public:
-    static QString Path() { return ProgramFilesFolder() + QStringLiteral("SDK/osConfLib-memory.so"); }
+    static QString Path() {
+        return ProgramFilesFolder() + QStringLiteral("SDK/osConfLib-memory.so");
+    }
 
     // Loads it (or finds the copy already loaded) for the hooks.
     MemoryAudioLibrary() {

@@ -28,13 +28,14 @@ MicState ReadMixer(const char* control) {
     snd_mixer_t* mixer = nullptr;
     if (snd_mixer_open(&mixer, 0) < 0)
         return state;
-    if (snd_mixer_attach(mixer, control) == 0 && snd_mixer_selem_register(mixer, nullptr, nullptr) == 0 &&
-        snd_mixer_load(mixer) == 0) {
+    if (snd_mixer_attach(mixer, control) == 0 &&
+        snd_mixer_selem_register(mixer, nullptr, nullptr) == 0 && snd_mixer_load(mixer) == 0) {
         snd_mixer_selem_id_t* id = nullptr;
         snd_mixer_selem_id_alloca(&id);
         snd_mixer_selem_id_set_name(id, "Mic");
         if (snd_mixer_elem_t* elem = snd_mixer_find_selem(mixer, id)) {
-            snd_mixer_selem_get_capture_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, &state.captureVolume);
+            snd_mixer_selem_get_capture_volume(elem, SND_MIXER_SCHN_FRONT_LEFT,
+                                               &state.captureVolume);
             snd_mixer_selem_get_capture_switch(elem, SND_MIXER_SCHN_FRONT_LEFT, &state.captureOn);
             snd_mixer_selem_get_playback_volume(elem, SND_MIXER_SCHN_FRONT_LEFT,
                                                 &state.playbackVolume);
@@ -60,7 +61,8 @@ protected:
         qputenv("RAVO_TKL_ALSA_CTL", "ravo_headset");
         qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
         bool featuresOk = false;
-        ASSERT_TRUE(audio.Load(ProgramFilesFolder() + "SDK/osConfLib.so")) << audio.Error().toStdString();
+        ASSERT_TRUE(audio.Load(ProgramFilesFolder() + "SDK/osConfLib.so"))
+            << audio.Error().toStdString();
         ASSERT_TRUE(audio.Initialise());
         ASSERT_TRUE(audio.SelectDevices(&featuresOk));
         EXPECT_TRUE(featuresOk);
@@ -95,15 +97,17 @@ TEST_F(HeadsetAlsaTest, MicrophoneAndMonitorGoThroughTheMixer) {
 }
 
 TEST_F(HeadsetAlsaTest, EqualiserIsAFilterChainOfTenPeakingBands) {
-    const QString path = dir.filePath("config/pipewire/filter-chain.conf.d/ravo-tkl-headset-eq.conf");
+    const QString path =
+        dir.filePath("config/pipewire/filter-chain.conf.d/ravo-tkl-headset-eq.conf");
     ASSERT_TRUE(audio.WriteInt(Flow::kRender, "Enable_EQ_GFX", 1));
     ASSERT_TRUE(audio.WriteInt(Flow::kRender, "EQ_Slider4", -3));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_EQ(text.count("label = bq_peaking"), 10);
-    EXPECT_TRUE(text.contains("name = band4 label = bq_peaking control = { \"Freq\" = 250 \"Q\" = "
-                              "1.414 \"Gain\" = -3 }"));
+    EXPECT_TRUE(
+        text.contains("name = band4 label = bq_peaking control = { \"Freq\" = 250 \"Q\" = "
+                      "1.414 \"Gain\" = -3 }"));
     EXPECT_EQ(audio.ReadNumber(Flow::kRender, "EQ_Slider4"), -3.0);
     ASSERT_TRUE(audio.WriteInt(Flow::kRender, "Enable_EQ_GFX", 0));
     EXPECT_FALSE(QFile::exists(path)) << "off: the filter goes";

@@ -52,8 +52,9 @@ TEST_F(HeadsetAudioTest, ChoosesHeadphonesAndMicrophoneAndWritesTyped) {
     EXPECT_TRUE(audio.WriteInt(Flow::kRender, "EQ_Slider3", -11));
     EXPECT_EQ(hooks.Writes(), (QStringList{"1 VolumeScalarControl 0.37", "0 EQ_Slider3 -11"}));
     ASSERT_TRUE(audio.ReadNumber(Flow::kCapture, "VolumeScalarControl").has_value());
-    EXPECT_EQ(HeadsetAudio::ScalarToPercent(*audio.ReadNumber(Flow::kCapture, "VolumeScalarControl")),
-              37);
+    EXPECT_EQ(
+        HeadsetAudio::ScalarToPercent(*audio.ReadNumber(Flow::kCapture, "VolumeScalarControl")),
+        37);
     EXPECT_FALSE(audio.ReadText(Flow::kCapture, "MuteControl").has_value()) << "never written";
     // What Linux has no backend for fails.
     EXPECT_FALSE(audio.WriteInt(Flow::kCapture, "Enable_MAGICVOICE", 1));
@@ -67,9 +68,14 @@ TEST(HeadsetAudioValues, ScalarsBecomePercentsRounded) {
         int percent;
     };
     // 0.29 as a float is 0.28999999: truncation would read back 28 and drift by one per save.
-    const Case cases[] = {{static_cast<double>(0.29f), 29}, {static_cast<double>(0.37f), 37},
-                          {0.0, 0},  {1.0, 100},  {0.994, 99}, {0.996, 100},
-                          {-0.5, 0}, {1.7, 100}};
+    const Case cases[] = {{static_cast<double>(0.29f), 29},
+                          {static_cast<double>(0.37f), 37},
+                          {0.0, 0},
+                          {1.0, 100},
+                          {0.994, 99},
+                          {0.996, 100},
+                          {-0.5, 0},
+                          {1.7, 100}};
     for (const Case& c : cases)
         EXPECT_EQ(HeadsetAudio::ScalarToPercent(c.scalar), c.percent) << c.scalar;
 }
