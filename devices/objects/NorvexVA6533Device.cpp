@@ -27,16 +27,6 @@ namespace {
 
 using Flow = HeadsetAudio::Flow;
 
-// Built-in equaliser presets 1..12, band 1 first.
-constexpr int32_t kPresets[12][CNorvexVA6533Device::kBandCount] = {
-    {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},   {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
-    {10, 4, 0, -3, -4, -3, -2, -1, 0, 0}, {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
-    {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},  {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
-    {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},  {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
-    {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},  {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
-};
-
 constexpr char kNoticeAudioFailed[] = "message_text_audio_write_failed";
 constexpr char kNoticeAudioInitFailed[] = "message_text_audio_init_failed";
 constexpr char kNoticeAudioFeaturesFailed[] = "message_text_audio_features_failed";
@@ -613,20 +603,27 @@ void CNorvexVA6533Device::OutputFrame() {
     // A frame the headset already shows is not sent again.
     if (m_sentValid && m_reports == m_sentReports)
         return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_framesRestUntil)
+        return;
     bool sent = true;
     {
         // The status poll and the record commands share the handle.
         std::scoped_lock lock(m_link.IoLock());
         HidDevice& hid = m_link.CableLink();
         for (const effects::HeadsetReport& report : m_reports)
-            sent = hid.SetOutputReport(report.data(), static_cast<uint32_t>(report.size()),
-                                       kReportTimeoutMs) &&
-                   sent;
+            if (!hid.SetOutputReport(report.data(), static_cast<uint32_t>(report.size()),
+                                     kReportTimeoutMs)) {
+                sent = false;
+                break;
+            }
     }
     m_sentValid = sent;
     if (sent) {
         m_sentReports = m_reports;
         ++m_framesSent;
+    } else {
+        m_framesRestUntil = now + kFailedFrameRest;
     }
 }
 

@@ -39,7 +39,10 @@ public:
     static constexpr int kResyncDelayMs = 500;
     static constexpr int kUserEqType = 13;
     static constexpr int kBandCount = 10;
-    static constexpr uint32_t kReportTimeoutMs = 100;
+    // A light report the headset does not take within this ends the frame; frames then rest
+    // for kFailedFrameRest, so a stalled headset does not hold the UI thread every tick.
+    static constexpr uint32_t kReportTimeoutMs = 20;
+    static constexpr std::chrono::milliseconds kFailedFrameRest{500};
     static constexpr std::chrono::milliseconds kTick{2};
     static constexpr std::chrono::milliseconds kSuspendedWait{50};
     static constexpr std::chrono::milliseconds kStopLimit{1000};
@@ -148,6 +151,7 @@ private:
     effects::HeadsetReports m_sentReports{};
     bool m_sentValid = false;
     uint64_t m_framesSent = 0;
+    std::chrono::steady_clock::time_point m_framesRestUntil{};
 
     // Guarded by m_recordLock: the record and the effects the light thread steps.
     mutable std::mutex m_recordLock;
