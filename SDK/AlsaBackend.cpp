@@ -165,6 +165,9 @@ public:
     }
 
     std::vector<OsConfDevice> Devices(int flow) override {
+        // The list is made when a headset arrives: its card may have come or gone since.
+        if (flow == OSCONF_FLOW_RENDER && !StillCurrent())
+            Init();
         if (m_mixer == nullptr)
             return {};
         if (flow == OSCONF_FLOW_RENDER)
@@ -240,6 +243,11 @@ public:
     }
 
 private:
+    bool StillCurrent() {
+        if (FindHeadsetControl() != m_control)
+            return false;
+        return m_mixer == nullptr ? m_control.empty() : snd_mixer_handle_events(m_mixer) >= 0;
+    }
     bool ReadRender(std::string_view name, std::string& text) {
         if (name == "Enable_EQ_GFX")
             return Text(text, m_eq.Enabled() ? 1 : 0);
