@@ -37,6 +37,7 @@ QSlider::add-page:vertical { background: #35e08a; border-radius: 2px; }
 QSlider::handle:vertical { width: 16px; height: 16px; margin: 0 -6px; border-radius: 8px; background: #e6e8ef; }
 QSlider::add-page:vertical:disabled { background: #3a3e4a; }
 QSlider::handle:vertical:disabled { background: #4a4e5a; }
+QRadioButton::indicator:checked:disabled, QCheckBox::indicator:checked:disabled { background: #2b5e45; border-color: #2b5e45; }
 QLabel[title="true"] { color: #e6e8ef; font-size: 14px; font-weight: bold; }
 QLabel[reason="true"] { color: #f0b45a; font-size: 13px; }
 """
