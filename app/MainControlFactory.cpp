@@ -3,6 +3,7 @@
 #include "app/toolkit/LayoutLoader.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
 #include "devices/objects/NorvexMousePadDevice.h"
+#include "devices/objects/NorvexVA6533Device.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
 #include "panels/DeviceKeyButtonUI.h"
@@ -12,6 +13,7 @@
 #include "panels/LightControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
+#include "panels/Voice6533ControlUI.h"
 
 #include <string_view>
 
@@ -44,13 +46,13 @@ const ClassRow kClasses[] = {
     {"RedioMacroButton", &Make<CRedioMacroButtonUI>},
     {"ComboEditContainerElement", nullptr},
     {"NorvexMousePadDevice", &Make<CNorvexMousePadDevice>},
-    {"NorvexVA6533Device", nullptr},
+    {"NorvexVA6533Device", &Make<CNorvexVA6533Device>},
     {"NorvexMouseDevice", nullptr},
     {"NorvexKeyboardDevice", &Make<CNorvexKeyboardDevice>},
     {"DeviceProfile", nullptr},
     {"LightControl", &Make<CLightControlUI>},
-    {"MagicControl", nullptr},
-    {"Voice6533Control", nullptr},
+    {"MagicControl", &Make<CMagicControlUI>},
+    {"Voice6533Control", &Make<CVoice6533ControlUI>},
     {"KeySetControl", &Make<CKeySetControlUI>},
     {"ShootControl", nullptr},
 };

@@ -6,6 +6,7 @@
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceReport.h"
 #include "app/DpiLayout.h"
+#include "app/HeadsetActions.h"
 #include "app/MacroActions.h"
 #include "app/MainControlFactory.h"
 #include "app/MainMessages.h"
@@ -27,6 +28,7 @@
 #include "device/discovery/DeviceWatcher.h"
 #include "device/discovery/QtDeviceWatcherSink.h"
 #include "devices/objects/NorvexUSBDevice.h"
+#include "devices/objects/NorvexVA6533Device.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -192,6 +194,14 @@ void CMainWnd::BindRoutes() {
                            [this](int mode, bool on) { return SetInputHook(mode, on, true, true); },
                            [this] { return Dpi(); }});
     m_macros->Bind(m_router);
+    m_headset = std::make_unique<HeadsetActions>(
+        *this,
+        [this]() -> CNorvexVA6533Device* {
+            MainDevice* device = CurrentDevice();
+            return device ? dynamic_cast<CNorvexVA6533Device*>(device->Page()) : nullptr;
+        },
+        [this] { return Dpi(); });
+    m_headset->Bind(m_router);
     BindKeyRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.

@@ -39,6 +39,7 @@ class CSetWnd;
 class CSkinFrame;
 class CNorvexUSBDevice;
 class MacroActions;
+class HeadsetActions;
 
 // The key assignment panel of a device page, or null.
 CKeySetControlUI* KeyPanelOf(QWidget* page);
@@ -233,6 +234,7 @@ private:
     std::unique_ptr<CSleepWatcher> m_sleep;
     std::unique_ptr<ProfileActions> m_profiles;
     std::unique_ptr<MacroActions> m_macros;
+    std::unique_ptr<HeadsetActions> m_headset;
     std::map<int, QFont> m_fonts;
     QPointer<QWidget> m_titleButtons[9];
     int m_layoutDpi = 96;

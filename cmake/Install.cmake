@@ -42,7 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt plugins the window loads at run time are not found by the library scan.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6svg6, dbus, fonts-noto-core, fonts-noto-cjk, libpulse0, libfftw3-single3")
+    "qt6-qpa-plugins, libqt6svg6, dbus, fonts-noto-core, fonts-noto-cjk, libpulse0, libfftw3-single3, libasound2")
 # The music lighting companion measures what a sound server plays.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio")
 include(CPack)

@@ -139,4 +139,17 @@ void CVa6533Profiledata::SetCustomEqValues(int32_t index, const std::vector<int3
     WriteBands("CustomEQHzValueInfo", index, values);
 }
 
+void CVa6533Profiledata::RemoveCustomEq(int32_t index) {
+    if (m_section.isNull() || index < 0)
+        return;
+    for (const char* listName : {"CustomEQNameInfo", "CustomEQHzValueInfo"}) {
+        Json::Value* list = Member(&m_section, listName);
+        if (list == nullptr || !list->isArray() || static_cast<uint32_t>(index) >= list->size())
+            continue;
+        Json::Value removed;
+        list->removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+    }
+    GetCustomEqNames();
+}
+
 }  // namespace ravo

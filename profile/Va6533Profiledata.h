@@ -28,6 +28,9 @@ public:
     // Band values of user preset `index`.
     std::vector<int32_t> GetCustomEqValues(int32_t index);
     void SetCustomEqValues(int32_t index, const std::vector<int32_t>& values);
+    // Removes user preset `index`: its name and its band values together, so the presets
+    // after it keep their own values.
+    void RemoveCustomEq(int32_t index);
 
 protected:
     bool SectionShapeOk(const Json::Value& section) const override;

@@ -2,6 +2,7 @@
 
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/LinkTimeFirmware.h"
+#include "virtualbus/VirtualHeadset.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"
 #include "virtualbus/VirtualMousePad.h"
 
@@ -21,6 +22,7 @@ constexpr NamedDevice kNamedDevices[] = {
     {"keyboard", &KeyboardCableInterfaces},
     {"keyboard-receiver", &KeyboardReceiverInterfaces},
     {"pad", &MousePadInterfaces},
+    {"headset", &HeadsetInterfaces},
 };
 
 std::mutex g_mutex;

@@ -1,5 +1,6 @@
 #include "virtualbus/VirtualKeyboardFirmware.h"
 
+#include "virtualbus/VirtualHeadset.h"
 #include "virtualbus/VirtualMousePad.h"
 
 #include <mutex>
@@ -28,6 +29,8 @@ std::shared_ptr<VirtualFirmware> BuiltInVirtualFirmware(std::string_view name) {
                                                  BuiltInKeyboardMemory());
     if (name == "pad")
         return VirtualMousePad::FromStateFile(VirtualMousePad::DefaultStateFilePath());
+    if (name == "headset")
+        return VirtualHeadset::FromStateFile(VirtualHeadset::DefaultStateFilePath());
     return nullptr;
 }
 

@@ -299,8 +299,10 @@ uint8_t VirtualMousePad::ExecuteLocked(const uint8_t* request, uint8_t* data) {
         case 0xAA:
             data[0] = 0xFF;
             return kStatusOk;
-        default:  // key tables, macros and the rest are not the pad's
-            return kStatusRejected;
+        default: {  // key tables, macros and the rest are not the pad's
+            uint8_t status = kStatusRejected;
+            return ExecuteOtherLocked(code, request, data, status) ? status : kStatusRejected;
+        }
     }
 }
 

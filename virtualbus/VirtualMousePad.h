@@ -101,6 +101,15 @@ public:
     std::vector<Request> Requests() const;
     void ClearRequests();
 
+protected:
+    // A command the pad does not know, for firmware built on the pad's (m_mutex held): true
+    // when it was carried out, with the answer's status and data.
+    virtual bool ExecuteOtherLocked(uint8_t code, const uint8_t* request, uint8_t* data,
+                                    uint8_t& status) {
+        (void)code, (void)request, (void)data, (void)status;
+        return false;
+    }
+
 private:
     // m_mutex held; the answer's status and data.
     uint8_t ExecuteLocked(const uint8_t* request, uint8_t* data);

@@ -300,6 +300,13 @@ bool HidDevice::WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* by
     return status == HidTransferStatus::Ok;
 }
 
+bool HidDevice::SetOutputReport(const uint8_t* report, uint32_t length, uint32_t timeoutMs) {
+    if (report == nullptr || length == 0 || length > m_caps.outputReportByteLength)
+        return false;
+    uint32_t written = 0;
+    return WriteReport(report, length, &written, timeoutMs) && written == length;
+}
+
 bool HidDevice::ExtractUsages(const uint8_t* report, uint32_t length, HidReportType type,
                               ReportField* fields, size_t fieldCount) {
     const HidTopLevelCollection* top = m_impl->collection;

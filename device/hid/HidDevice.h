@@ -88,6 +88,9 @@ public:
     // Timed transfers; timeoutMs == kInfiniteTimeout waits without limit (breakable by Close).
     bool ReadReport(uint8_t* buffer, uint32_t length, uint32_t* bytes, uint32_t timeoutMs);
     bool WriteReport(const uint8_t* buffer, uint32_t length, uint32_t* bytes, uint32_t timeoutMs);
+    // One output report (report ID first) of at most the collection's output report length;
+    // false when it is longer, not taken whole, or the interface is closed.
+    bool SetOutputReport(const uint8_t* report, uint32_t length, uint32_t timeoutMs);
 
     // Decodes an input/output/feature report into the fields of that type (see ReportField).
     // A value field wider than 32 bits is left unset with status kHidStatusNotImplemented.

@@ -94,5 +94,20 @@ TEST_F(Va6533ProfiledataTest, CustomPresetsNamesAndValues) {
     EXPECT_EQ(saved["CustomEQHzValueInfo"][1][0]["value"], -4);
 }
 
+TEST_F(Va6533ProfiledataTest, RemovingAUserPresetKeepsTheOthersWithTheirOwnBands) {
+    LoadSection(R"({ "CustomEQNameInfo" : [ { "Name" : "A" }, { "Name" : "B" }, { "Name" : "C" } ],
+        "CustomEQHzValueInfo" : [ )" +
+                Bands(10) + ", " + Bands(20) + ", " + Bands(30) + " ] }");
+    m_data.RemoveCustomEq(0);
+    EXPECT_EQ(m_data.GetCustomEqNames(), (std::vector<QString>{"B", "C"}));
+    EXPECT_EQ(m_data.GetCustomEqValues(0)[0], 20);
+    EXPECT_EQ(m_data.GetCustomEqValues(1)[0], 30);
+    m_data.RemoveCustomEq(5);  // past the end: nothing
+    const Json::Value saved = Saved();
+    EXPECT_EQ(saved["CustomEQNameInfo"].size(), 2u);
+    EXPECT_EQ(saved["CustomEQHzValueInfo"].size(), 2u);
+    EXPECT_EQ(saved["CustomEQHzValueInfo"][1][9]["value"], 39);
+}
+
 }  // namespace
 }  // namespace ravo
