@@ -163,6 +163,7 @@ private:
 
     void BindRoutes();
     void BindKeyRoutes();
+    void BindMouseRoutes();
     // The key actions (MainWndKeys.cpp).
     void ApplyKeyEdit();
     void WriteKeysToDevice();
