@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -129,10 +130,10 @@ int CNorvexMouseDevice::BuildDevicePage() {
                 const int n = name.mid(8).toInt(&ok);
                 if (!ok || n < 0)
                     continue;
-                if (static_cast<size_t>(n) < m_areaLights.size())
-                    m_areaLights[static_cast<size_t>(n)] = button;
-                else
-                    m_areaLights.emplace_back(button);
+                // Each light at its number, whatever order the layout lists them in.
+                if (static_cast<size_t>(n) >= m_areaLights.size())
+                    m_areaLights.resize(static_cast<size_t>(n) + 1);
+                m_areaLights[static_cast<size_t>(n)] = button;
                 PaintButtonWhite(button);
                 if (m_previewContainer == nullptr)
                     m_previewContainer = panel;
@@ -288,6 +289,11 @@ int CNorvexMouseDevice::ReadRecord() {
 }
 
 void CNorvexMouseDevice::HandleSyncCode(uint32_t code) {
+    // The page and the profile belong to the UI thread: a listener's call is handed over.
+    if (QThread::currentThread() != thread()) {
+        PostToObjectThread(this, [this, code] { HandleSyncCode(code); });
+        return;
+    }
     if (!m_link.IsOpen())
         return;
     const uint32_t kind = (code >> 8) & 0xFF;
@@ -316,8 +322,7 @@ void CNorvexMouseDevice::ListenerAdapter::HandleSyncCode(uint16_t code) {
         m_device.TriggerAllReactions();
         return;
     }
-    // The page and the profile belong to the UI thread.
-    PostToObjectThread(&m_device, [device = &m_device, code] { device->HandleSyncCode(code); });
+    m_device.HandleSyncCode(code);
 }
 
 bool CNorvexMouseDevice::OpenListener(const std::string& path, int kind) {

@@ -84,7 +84,8 @@ public:
     // The active record; the record block keeps its content when it cannot be read. Returns
     // the mouse's profile number.
     int ReadRecord();
-    // UI thread: an on-board profile (0x10nn) or profile and stage (0x11sn) change.
+    // An on-board profile (0x10nn) or profile and stage (0x11sn) change; from another thread
+    // it is handed to the UI thread.
     void HandleSyncCode(uint32_t code);
     // Any thread: in the reactive mode every light flashes.
     void TriggerAllReactions();

@@ -18,6 +18,8 @@
 #include <QSlider>
 #include <QStackedWidget>
 
+#include <thread>
+
 namespace ravo {
 namespace {
 
@@ -62,6 +64,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Mouse()->Sensor().Known(); }));
         ASSERT_TRUE(WaitFor([&] { return MouseItem()->ItemVisible(); }));
         SelectItem(MouseItem());
+        // Each case starts from the shipped profile (the user folder lives as long as the
+        // test program).
+        ASSERT_TRUE(Mouse()->RestoreDefaultProfile());
     }
 
     void PlugKeyboard() {
@@ -191,7 +196,7 @@ TEST_P(MousePageTest, PollingRateOptionSetsRecordByteEleven) {
     // Only the settings bytes are written: the mouse's own bytes stay.
     const auto writes = Requests(kWriteMemory);
     ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(memory->Snapshot().Record(0)[70], 0xC0 + 70);
+    EXPECT_EQ(memory->Snapshot().Record(0)[70], static_cast<uint8_t>(0xC0 + 70));
 }
 
 TEST_P(MousePageTest, AButtonAssignmentLandsAtItsKeyMapSlot) {
@@ -257,6 +262,16 @@ TEST_P(MousePageTest, SyncCodesReachThePageOnTheUiThread) {
     EXPECT_EQ(Mouse()->ProfileData().GetActiveStage(), 3);
 }
 
+TEST_P(MousePageTest, ASyncCodeFromAnotherThreadChangesNothingThere) {
+    ASSERT_FALSE(ui::IsSelected(Control("DPI_select_check_4")));
+    std::thread listener([&] { Mouse()->HandleSyncCode(0x1142); });
+    listener.join();
+    EXPECT_FALSE(ui::IsSelected(Control("DPI_select_check_4"))) << "not on the listener's thread";
+    EXPECT_NE(Mouse()->DeviceProfileNumber(), 2);
+    ASSERT_TRUE(WaitFor([&] { return ui::IsSelected(Control("DPI_select_check_4")); }));
+    EXPECT_EQ(Mouse()->DeviceProfileNumber(), 2);
+}
+
 TEST_P(MousePageTest, AnActiveStageByteOutsideTheFiveIsNotTaken) {
     memory->Access([](VirtualMouseState& s, bool& changed) {
         s.Record(0)[12] = 7;
@@ -273,12 +288,15 @@ TEST_P(MousePageTest, AnActiveStageByteOutsideTheFiveIsNotTaken) {
 TEST_P(MousePageTest, ThePreviewShowsTheColourTheFrameCarries) {
     Mouse()->StopLightThread();
     for (int i = 0; i < CNorvexMouseDevice::kMouseLights; ++i)
-        Mouse()->SetLight(i, LightEntry{10, 20, 30, 255});
+        Mouse()->SetLight(i, LightEntry{static_cast<uint8_t>(10 + i), 20, 30, 255});
     Mouse()->OutputFrame();
-    auto* light = dynamic_cast<CDeviceKeyButtonUI*>(Control("light_0_3"));
-    ASSERT_NE(light, nullptr);
-    const QColor shown = CDeviceKeyButtonUI::UnpackLightColour(light->LightColour(), 255);
-    EXPECT_EQ(shown, QColor(10, 20, 30));
+    // Every light of the picture shows its own entry, red, green and blue in their places.
+    for (int i = 0; i < CNorvexMouseDevice::kMouseLights; ++i) {
+        auto* light = dynamic_cast<CDeviceKeyButtonUI*>(Control(QString("light_0_%1").arg(i)));
+        ASSERT_NE(light, nullptr) << i;
+        const QColor shown = CDeviceKeyButtonUI::UnpackLightColour(light->LightColour(), 255);
+        EXPECT_EQ(shown, QColor(10 + i, 20, 30)) << "light " << i;
+    }
 }
 
 TEST_P(MousePageTest, KeyboardAndMouseTogetherShowBothItemsAndPages) {
