@@ -2,6 +2,7 @@
 
 #include "app/toolkit/LayoutLoader.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/objects/NorvexMouseDevice.h"
 #include "devices/objects/NorvexMousePadDevice.h"
 #include "devices/objects/NorvexVA6533Device.h"
 #include "panels/AudioRecordUI.h"
@@ -47,7 +48,7 @@ const ClassRow kClasses[] = {
     {"ComboEditContainerElement", nullptr},
     {"NorvexMousePadDevice", &Make<CNorvexMousePadDevice>},
     {"NorvexVA6533Device", &Make<CNorvexVA6533Device>},
-    {"NorvexMouseDevice", nullptr},
+    {"NorvexMouseDevice", &Make<CNorvexMouseDevice>},
     {"NorvexKeyboardDevice", &Make<CNorvexKeyboardDevice>},
     {"DeviceProfile", nullptr},
     {"LightControl", &Make<CLightControlUI>},

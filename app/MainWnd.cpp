@@ -203,6 +203,7 @@ void CMainWnd::BindRoutes() {
         [this] { return Dpi(); });
     m_headset->Bind(m_router);
     BindKeyRoutes();
+    BindMouseRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
         const char* panel = n.number == 0 ? "keyboard" : "mouse";

@@ -185,6 +185,7 @@ private:
     void CheckMusicCompanion();
     void OnKeyboardArrived();
     void BindKeyRoutes();
+    void BindMouseRoutes();
     // The key actions (MainWndKeys.cpp).
     void ApplyKeyEdit();
     void WriteKeysToDevice();

@@ -4,6 +4,7 @@
 #include "virtualbus/LinkTimeFirmware.h"
 #include "virtualbus/VirtualHeadset.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"
+#include "virtualbus/VirtualMouse.h"
 #include "virtualbus/VirtualMousePad.h"
 
 #include <map>
@@ -23,6 +24,8 @@ constexpr NamedDevice kNamedDevices[] = {
     {"keyboard-receiver", &KeyboardReceiverInterfaces},
     {"pad", &MousePadInterfaces},
     {"headset", &HeadsetInterfaces},
+    {"mouse", &MouseCableInterfaces},
+    {"mouse-receiver", &MouseReceiverInterfaces},
 };
 
 std::mutex g_mutex;
