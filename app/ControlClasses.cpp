@@ -8,6 +8,7 @@
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
+#include "panels/ShootControlUI.h"
 
 namespace ravo {
 
@@ -38,6 +39,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     Register<CDeviceProfileUI>(factory, "CDeviceProfileUI", CDeviceProfileUI::kClassName);
     Register<CKeySetControlUI>(factory, "CKeySetControlUI", "KeySetControl");
     Register<CMacroControlUI>(factory, "CMacroControlUI", CMacroControlUI::kClassName);
+    RegisterShootControls(factory);
 }
 
 }  // namespace ravo

@@ -9,6 +9,7 @@
 #include "app/MainControlFactory.h"
 #include "app/MainMessages.h"
 #include "app/MessageBus.h"
+#include "app/MouseToolsActions.h"
 #include "app/MpDevicePowerUI.h"
 #include "app/NotifyRoutes.h"
 #include "app/ProfileActions.h"
@@ -190,6 +191,9 @@ void CMainWnd::BindRoutes() {
                            [this](int mode, bool on) { return SetInputHook(mode, on, true, true); },
                            [this] { return Dpi(); }});
     m_macros->Bind(m_router);
+    m_mouseTools = std::make_unique<MouseToolsActions>(MouseToolsActions::Host{
+        this, [this] { return CurrentDevice(); }, this, [this] { return Dpi(); }});
+    m_mouseTools->Bind(m_router);
     BindKeyRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.

@@ -37,6 +37,7 @@ class CSetWnd;
 class CSkinFrame;
 class CNorvexUSBDevice;
 class MacroActions;
+class MouseToolsActions;
 
 // The key assignment panel of a device page, or null.
 CKeySetControlUI* KeyPanelOf(QWidget* page);
@@ -210,6 +211,7 @@ private:
     std::unique_ptr<CSleepWatcher> m_sleep;
     std::unique_ptr<ProfileActions> m_profiles;
     std::unique_ptr<MacroActions> m_macros;
+    std::unique_ptr<MouseToolsActions> m_mouseTools;
     std::map<int, QFont> m_fonts;
     QPointer<QWidget> m_titleButtons[9];
     int m_layoutDpi = 96;
