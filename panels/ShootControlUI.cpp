@@ -46,21 +46,22 @@ void CShootTrackUI::SetBullets(const std::array<ShootBullet, kShootBulletCount>&
 void CShootTrackUI::paintEvent(QPaintEvent*) {
     // The pointer's path, shot by shot: left corrections go left, downward ones go down.
     std::array<QPointF, kShootBulletCount + 1> points{};
-    double minX = 0, maxX = 0, maxY = 0;
+    QRectF bounds(0, 0, 0, 0);
     QPointF at(0, 0);
     for (int i = 0; i < kShootBulletCount; ++i) {
         const ShootBullet& b = m_bullets[static_cast<size_t>(i)];
         at += QPointF(b.left ? -b.x : b.x, b.up ? -b.y : b.y);
         points[static_cast<size_t>(i + 1)] = at;
-        minX = std::min(minX, at.x());
-        maxX = std::max(maxX, at.x());
-        maxY = std::max(maxY, std::abs(at.y()));
+        bounds.setLeft(std::min(bounds.left(), at.x()));
+        bounds.setRight(std::max(bounds.right(), at.x()));
+        bounds.setTop(std::min(bounds.top(), at.y()));
+        bounds.setBottom(std::max(bounds.bottom(), at.y()));
     }
     const QRectF area = QRectF(rect()).adjusted(14, 12, -14, -12);
-    const double spanX = std::max(1.0, std::max(-minX, maxX) * 2);
-    const double spanY = std::max(1.0, maxY * 2);
-    const double scale = std::min(area.width() / spanX, area.height() / spanY);
-    const QPointF origin(area.center().x(), area.center().y());
+    const double scale = std::min(area.width() / std::max(1.0, bounds.width()),
+                                  area.height() / std::max(1.0, bounds.height()));
+    // The whole path centred in the picture, the first shot where the lines cross.
+    const QPointF origin = area.center() - bounds.center() * scale;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0x3B, 0x3F, 0x4D), 1, Qt::DashLine));
