@@ -167,13 +167,14 @@ void MacroActions::Bind(NotifyRouter& router) {
 }
 
 CKeySetControlUI* MacroActions::KeyPanel() const {
-    CNorvexKeyboardDevice* keyboard = Keyboard();
-    return keyboard ? KeyPanelOf(keyboard) : nullptr;
+    MainDevice* device = m_host.currentDevice ? m_host.currentDevice() : nullptr;
+    return device ? KeyPanelOf(device->Page()) : nullptr;
 }
 
 void MacroActions::LibraryChanged() {
-    if (CNorvexKeyboardDevice* keyboard = Keyboard())
-        keyboard->ReloadNameLists();
+    MainDevice* device = m_host.currentDevice ? m_host.currentDevice() : nullptr;
+    if (auto* page = device ? dynamic_cast<CNorvexUSBDevice*>(device->Page()) : nullptr)
+        page->ReloadNameLists();
 }
 
 void MacroActions::SaveMacro(CMacroControlUI* panel) {

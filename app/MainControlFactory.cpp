@@ -2,6 +2,7 @@
 
 #include "app/toolkit/LayoutLoader.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/objects/NorvexMouseDevice.h"
 #include "devices/objects/NorvexMousePadDevice.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
@@ -45,7 +46,7 @@ const ClassRow kClasses[] = {
     {"ComboEditContainerElement", nullptr},
     {"NorvexMousePadDevice", &Make<CNorvexMousePadDevice>},
     {"NorvexVA6533Device", nullptr},
-    {"NorvexMouseDevice", nullptr},
+    {"NorvexMouseDevice", &Make<CNorvexMouseDevice>},
     {"NorvexKeyboardDevice", &Make<CNorvexKeyboardDevice>},
     {"DeviceProfile", nullptr},
     {"LightControl", &Make<CLightControlUI>},

@@ -195,6 +195,7 @@ void CMainWnd::BindRoutes() {
         this, [this] { return CurrentDevice(); }, this, [this] { return Dpi(); }});
     m_mouseTools->Bind(m_router);
     BindKeyRoutes();
+    BindMouseRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {
         // The desktop's own keyboard (0) or mouse (1) settings, when one is found.
         const char* panel = n.number == 0 ? "keyboard" : "mouse";

@@ -164,6 +164,7 @@ private:
 
     void BindRoutes();
     void BindKeyRoutes();
+    void BindMouseRoutes();
     // The key actions (MainWndKeys.cpp).
     void ApplyKeyEdit();
     void WriteKeysToDevice();

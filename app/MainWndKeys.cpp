@@ -4,6 +4,7 @@
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
 #include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/objects/NorvexMouseDevice.h"
 #include "panels/KeySetControlUI.h"
 #include "profile/JsonFiles.h"
 
@@ -87,9 +88,13 @@ void CMainWnd::BindKeyRoutes() {
         return dynamic_cast<CNorvexKeyboardDevice*>(PageOf(CurrentDevice()));
     };
     m_router.Bind(A::PollingRate, [this, keyboard](const RoutedNotify& n) {
-        if (CNorvexKeyboardDevice* k = keyboard(); k && TurnedOn(n)) {
+        if (!TurnedOn(n))
+            return;
+        if (CNorvexKeyboardDevice* k = keyboard()) {
             k->SetPollingRateOption(n.number);
             k->ApplySystemOptions();
+        } else if (auto* m = dynamic_cast<CNorvexMouseDevice*>(PageOf(CurrentDevice()))) {
+            m->ApplyPollingRate(n.number);
         }
     });
     m_router.Bind(A::RepeatDelay, [keyboard](const RoutedNotify& n) {
@@ -125,22 +130,31 @@ void CMainWnd::SetKeyEditState(bool lock, bool written) {
 }
 
 void CMainWnd::ApplyKeyEdit() {
-    auto* keyboard = dynamic_cast<CNorvexKeyboardDevice*>(PageOf(CurrentDevice()));
-    CKeySetControlUI* panel = KeyPanelOf(keyboard);
-    if (keyboard == nullptr || panel == nullptr || keyboard->GetSelectedKey() < 0)
+    CNorvexUSBDevice* page = PageOf(CurrentDevice());
+    auto* keyboard = dynamic_cast<CNorvexKeyboardDevice*>(page);
+    auto* mouse = dynamic_cast<CNorvexMouseDevice*>(page);
+    CKeySetControlUI* panel = KeyPanelOf(page);
+    if ((keyboard == nullptr && mouse == nullptr) || panel == nullptr || page->GetSelectedKey() < 0)
         return;
     const KeyListEntry entry = panel->Build();
     uint32_t words[3];
     static_assert(sizeof(words) == sizeof(entry));
     std::memcpy(words, &entry, sizeof(words));
-    keyboard->SetKeyAssignment(words[0], words[1], words[2]);
-    keyboard->RefreshKeyTexts();
+    if (keyboard != nullptr) {
+        keyboard->SetKeyAssignment(words[0], words[1], words[2]);
+        keyboard->RefreshKeyTexts();
+    } else {
+        mouse->SetKeyAssignment(words[0], words[1], words[2]);
+        mouse->RefreshKeyTexts();
+    }
     SetKeyEditState(false, false);
 }
 
 void CMainWnd::WriteKeysToDevice() {
-    auto* keyboard = dynamic_cast<CNorvexKeyboardDevice*>(PageOf(CurrentDevice()));
-    if (keyboard == nullptr)
+    // The keyboard and the mouse take keys; the writes are the device's own.
+    CNorvexUSBDevice* keyboard = PageOf(CurrentDevice());
+    if (dynamic_cast<CNorvexKeyboardDevice*>(keyboard) == nullptr &&
+        dynamic_cast<CNorvexMouseDevice*>(keyboard) == nullptr)
         return;
     // Each step depends on the one before: a key table that points at macros the keyboard
     // does not hold, or a profile that claims what the keyboard lacks, is never left behind.

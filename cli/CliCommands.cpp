@@ -18,7 +18,10 @@ int RunHelp(const std::vector<std::string>&, std::ostream& out, std::ostream&);
 void PrintUsage(std::ostream& out) {
     out << "usage: ravo-tkl-cli [--virtual LIST] COMMAND [ARGS]\n\n"
            "  --virtual LIST  put virtual devices on the bus (comma-separated: keyboard,\n"
-           "                  keyboard-receiver); RAVO_TKL_VIRTUAL does the same\n\n"
+           "                  keyboard-receiver, mouse, mouse-receiver, pad); RAVO_TKL_VIRTUAL\n"
+           "                  does the same\n"
+           "  info, keys and light take --device keyboard|mouse|pad|headset (the keyboard\n"
+           "  when absent)\n\n"
            "commands:\n";
     for (const CliCommand& command : Commands()) {
         std::string head = std::string(command.name) + " " + command.usage;
@@ -49,7 +52,8 @@ void PrintCommandHelp(const CliCommand& command, std::ostream& out) {
 const std::vector<CliCommand>& Commands() {
     static const std::vector<CliCommand> commands = {
         {"list", "[--real-only]", "the supported device interfaces present", &RunList},
-        {"info", "", "the keyboard's information block, memory and status", &RunInfo},
+        {"info", "[--device DEVICE]", "the device's information block, memory and status",
+         &RunInfo},
         {"light", "get | set [OPTIONS] | modes", "read or change the keyboard's lighting",
          &RunLight, &LightUsage},
         {"keys", "get | set KEY FUNCTION | reset", "read or change the keyboard's key table",

@@ -3,6 +3,7 @@
 
 #include "device/protocol/KeyboardCommands.h"
 #include "device/protocol/KeyboardSequences.h"
+#include "devices/keyboard/MouseSettings.h"
 
 #include <array>
 #include <cstdio>
@@ -35,14 +36,27 @@ const char* PowerState(uint8_t state) {
     }
 }
 
+// What the mouse adds to the information block: its sensor and DPI steps.
+void PrintMouseInfo(const std::array<uint8_t, keyboard::kDeviceInfoLength>& info,
+                    std::ostream& out) {
+    const mouse::SensorInfo sensor = mouse::SensorFromDeviceInfo(info);
+    char code[8];
+    std::snprintf(code, sizeof(code), "%04X", sensor.sensor);
+    out << "sensor: " << code << "\n";
+    out << "DPI: base " << sensor.base << ", step " << int{sensor.step} << ", " << sensor.positions
+        << " positions, up to " << sensor.MaxDpi() << "\n";
+}
+
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "usage: ravo-tkl-cli info\n";
+int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = arguments;
+    ProductFamily family = ProductFamily::Keyboard;
+    if (!TakeDeviceOption(args, family, "info", err) || !args.empty()) {
+        err << "usage: ravo-tkl-cli info [--device keyboard|mouse|pad|headset]\n";
         return kExitUsage;
     }
-    KeyboardConnection keyboard;
+    KeyboardConnection keyboard(family);
     std::string error;
     if (!keyboard.Open(&error)) {
         err << "info: " << error << "\n";
@@ -61,19 +75,23 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "info: " << DescribeResult(r) << "\n";
         return kExitDeviceError;
     }
-    std::array<uint8_t, keyboard::kPowerStatusLength> power{};
-    const int32_t powerResult = keyboard::ReadPowerStatus(link, power);
-
-    out << "keyboard: " << keyboard.Path() << "\n";
+    const char* name = FamilyName(family);
+    out << name << ": " << keyboard.Path() << "\n";
     out << "link: " << (keyboard.ThroughReceiver() ? "receiver" : "cable") << "\n";
     out << "information block: " << HexBytes(info.data(), info.size()) << "\n";
     out << "key count: " << int{info[keyboard::kDeviceInfoKeyCount]} << "\n";
     out << "macro memory: " << info[keyboard::kDeviceInfoMacroUnits] * keyboard::kMacroUnitBytes
         << " bytes\n";
     out << "active on-board profile: " << int{active};
-    if (active >= keyboard::kLightRecordCount)
+    if (family == ProductFamily::Keyboard && active >= keyboard::kLightRecordCount)
         out << " (out of range)";
     out << "\n";
+    if (family == ProductFamily::Mouse)
+        PrintMouseInfo(info, out);
+    if (family != ProductFamily::Keyboard)
+        return kExitOk;
+    std::array<uint8_t, keyboard::kPowerStatusLength> power{};
+    const int32_t powerResult = keyboard::ReadPowerStatus(link, power);
     if (powerResult == kCommandOk)
         out << "power: battery " << int{power[0]} << "%, " << PowerState(power[1]) << "\n";
     else

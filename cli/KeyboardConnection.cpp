@@ -5,6 +5,7 @@
 #include "device/protocol/KeyboardSequences.h"
 
 #include <mutex>
+#include <ostream>
 
 namespace ravo::cli {
 
@@ -15,19 +16,17 @@ struct KeyboardInterface {
     bool receiver = false;
 };
 
-// The supported-device row of a keyboard's command interface that the path is, if any.
-KeyboardInterface Identify(const std::string& path) {
+// The supported-device row of a command interface of the family that the path is, if any.
+KeyboardInterface Identify(const std::string& path, ProductFamily family) {
     KeyboardInterface result;
     for (const DeviceSupportEntry& row : SupportTable()) {
-        const bool keyboard = row.deviceType == kDeviceTypeWiredKeyboard ||
-                              row.deviceType == kDeviceTypeReceiverKeyboard;
-        if (!keyboard || row.role != kRoleCommand || row.vendorId != ParseVendorId(path) ||
-            row.productId != ParseProductId(path) ||
+        if (FamilyOfDeviceType(row.deviceType) != family || row.role != kRoleCommand ||
+            row.vendorId != ParseVendorId(path) || row.productId != ParseProductId(path) ||
             row.interfaceNumber != ParseInterfaceNumber(path) ||
             row.collectionNumber != ParseCollectionNumber(path))
             continue;
         result.row = &row;
-        result.receiver = row.deviceType == kDeviceTypeReceiverKeyboard;
+        result.receiver = IsReceiverDeviceType(row.deviceType);
         break;
     }
     return result;
@@ -51,13 +50,13 @@ bool KeyboardConnection::Open(std::string* error) {
     }
     std::string lastFailure;
     while (const std::string* path = scanner.NextInterfacePath()) {
-        const KeyboardInterface kind = Identify(*path);
+        const KeyboardInterface kind = Identify(*path, m_family);
         if (kind.row == nullptr)
             continue;
         std::lock_guard<std::recursive_mutex> io(m_link.IoLock());
         HidDevice& device = kind.receiver ? m_link.ReceiverLink() : m_link.CableLink();
         if (!device.Open(*path, true, true, true, false)) {
-            lastFailure = "cannot open the keyboard at " + *path +
+            lastFailure = std::string("cannot open the ") + FamilyName(m_family) + " at " + *path +
                           " (is it in use, or are its permissions missing?)";
             continue;
         }
@@ -73,8 +72,28 @@ bool KeyboardConnection::Open(std::string* error) {
         return true;
     }
     if (error != nullptr)
-        *error = lastFailure.empty() ? "no keyboard found" : lastFailure;
+        *error = lastFailure.empty() ? std::string("no ") + FamilyName(m_family) + " found"
+                                     : lastFailure;
     return false;
+}
+
+bool TakeDeviceOption(std::vector<std::string>& args, ProductFamily& family, const char* command,
+                      std::ostream& err) {
+    family = ProductFamily::Keyboard;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--device") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        family = i + 1 < args.size() ? FamilyFromName(args[++i]) : ProductFamily::None;
+        if (family == ProductFamily::None) {
+            err << command << ": --device takes keyboard, mouse, pad or headset\n";
+            return false;
+        }
+    }
+    args = std::move(rest);
+    return true;
 }
 
 std::string DescribeResult(int32_t result) {

@@ -22,7 +22,7 @@ namespace ravo::cli {
 namespace {
 
 constexpr const char* kKeysUsage =
-    "usage: ravo-tkl-cli keys get\n"
+    "usage: ravo-tkl-cli keys [--device keyboard|mouse] get\n"
     "       ravo-tkl-cli keys set KEY FUNCTION\n"
     "       ravo-tkl-cli keys reset\n"
     "  KEY       a key by name: A, Esc, CapsLock, F5, LCtrl, Fn, ...\n"
@@ -164,14 +164,24 @@ int RunKeysChange(const std::vector<std::string>& args, std::ostream& out, std::
 
 }  // namespace
 
-int RunKeys(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty() && (args[0] == "set" || args[0] == "reset"))
+int RunKeys(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = arguments;
+    ProductFamily family = ProductFamily::Keyboard;
+    if (!TakeDeviceOption(args, family, "keys", err))
+        return kExitUsage;
+    if (!args.empty() && (args[0] == "set" || args[0] == "reset")) {
+        if (family != ProductFamily::Keyboard) {
+            err << "keys: only the keyboard's keys are changed here; the program assigns the "
+                   "other devices' buttons\n";
+            return kExitUsage;
+        }
         return RunKeysChange(args, out, err);
+    }
     if (args.size() != 1 || args[0] != "get") {
         err << kKeysUsage;
         return kExitUsage;
     }
-    KeyboardConnection keyboard;
+    KeyboardConnection keyboard(family);
     std::string error;
     if (!keyboard.Open(&error)) {
         err << "keys: " << error << "\n";

@@ -313,7 +313,16 @@ const char* LightUsage() {
     return kUsage;
 }
 
-int RunLight(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunLight(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = arguments;
+    ProductFamily family = ProductFamily::Keyboard;
+    if (!TakeDeviceOption(args, family, "light", err))
+        return kExitUsage;
+    if (family != ProductFamily::Keyboard) {
+        // The other devices keep their lighting in records of their own layout.
+        err << "light: only the keyboard's light records are read and changed here\n";
+        return kExitUsage;
+    }
     const std::string verb = args.empty() ? std::string() : args[0];
     if (verb == "modes" && args.size() == 1)
         return RunModes(out, err);

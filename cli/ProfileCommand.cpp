@@ -28,8 +28,11 @@ struct ProfileDevice {
     const char* option;  // --device value
     const char* folder;  // user folder and default profile name
 };
-constexpr ProfileDevice kProfileDevices[] = {
-    {"keyboard", "keyboard"}, {"mouse", "mouse"}, {"mousepad", "MousePad"}, {"headset", "HD"}};
+constexpr ProfileDevice kProfileDevices[] = {{"keyboard", "keyboard"},
+                                             {"mouse", "mouse"},
+                                             {"mousepad", "MousePad"},
+                                             {"pad", "MousePad"},
+                                             {"headset", "HD"}};
 
 std::string Utf8(const QString& text) {
     return text.toStdString();

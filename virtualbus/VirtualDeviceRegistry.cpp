@@ -3,6 +3,7 @@
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/LinkTimeFirmware.h"
 #include "virtualbus/VirtualKeyboardFirmware.h"
+#include "virtualbus/VirtualMouse.h"
 #include "virtualbus/VirtualMousePad.h"
 
 #include <map>
@@ -21,6 +22,8 @@ constexpr NamedDevice kNamedDevices[] = {
     {"keyboard", &KeyboardCableInterfaces},
     {"keyboard-receiver", &KeyboardReceiverInterfaces},
     {"pad", &MousePadInterfaces},
+    {"mouse", &MouseCableInterfaces},
+    {"mouse-receiver", &MouseReceiverInterfaces},
 };
 
 std::mutex g_mutex;

@@ -12,7 +12,9 @@ namespace ravo::virt {
 // keyboard of this process, whose memory lives in the state file
 // (VirtualKeyboardMemory::DefaultStateFilePath, read once when the first of them is made), so
 // what one run writes the next run reads; "pad" is a mouse pad with its own state file
-// (VirtualMousePad::DefaultStateFilePath). Null for other names.
+// (VirtualMousePad::DefaultStateFilePath); "mouse" and "mouse-receiver" are links to one
+// mouse with its own state file (VirtualMouseMemory::DefaultStateFilePath). Null for other
+// names.
 std::shared_ptr<VirtualFirmware> BuiltInVirtualFirmware(std::string_view name);
 
 // The memory the built-in keyboards share (read from the state file on first use).

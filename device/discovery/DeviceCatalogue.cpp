@@ -9,6 +9,50 @@ bool SameEntry(const DeviceSupportEntry& a, const DeviceSupportEntry& b) {
            a.usage == b.usage;
 }
 
+ProductFamily FamilyOfDeviceType(int deviceType) {
+    switch (deviceType) {
+        case kDeviceTypeWiredKeyboard:
+        case kDeviceTypeReceiverKeyboard:
+            return ProductFamily::Keyboard;
+        case kDeviceTypeWiredMouse:
+        case kDeviceTypeReceiverMouse:
+            return ProductFamily::Mouse;
+        case kDeviceTypeMousePad:
+            return ProductFamily::MousePad;
+        case kDeviceTypeHeadset:
+            return ProductFamily::Headset;
+        default:
+            return ProductFamily::None;
+    }
+}
+
+bool IsReceiverDeviceType(int deviceType) {
+    return deviceType == kDeviceTypeReceiverKeyboard || deviceType == kDeviceTypeReceiverMouse;
+}
+
+const char* FamilyName(ProductFamily family) {
+    switch (family) {
+        case ProductFamily::Keyboard:
+            return "keyboard";
+        case ProductFamily::Mouse:
+            return "mouse";
+        case ProductFamily::MousePad:
+            return "pad";
+        case ProductFamily::Headset:
+            return "headset";
+        default:
+            return "";
+    }
+}
+
+ProductFamily FamilyFromName(const std::string& name) {
+    for (ProductFamily f : {ProductFamily::Keyboard, ProductFamily::Mouse, ProductFamily::MousePad,
+                            ProductFamily::Headset})
+        if (name == FamilyName(f))
+            return f;
+    return ProductFamily::None;
+}
+
 const std::vector<DeviceSupportEntry>& SupportTable() {
     // clang-format off
     static const std::vector<DeviceSupportEntry> table = {

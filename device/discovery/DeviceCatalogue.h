@@ -16,6 +16,15 @@ enum DeviceType : uint16_t {
     kDeviceTypeReceiverKeyboard = 9,
 };
 
+// What kind of product a device type is, and whether it is reached through a receiver: the
+// one place that decides it from the table's device types.
+enum class ProductFamily { None, Keyboard, Mouse, MousePad, Headset };
+ProductFamily FamilyOfDeviceType(int deviceType);
+bool IsReceiverDeviceType(int deviceType);
+// "keyboard", "mouse", "pad", "headset" ("" for None), and back (None when unknown).
+const char* FamilyName(ProductFamily family);
+ProductFamily FamilyFromName(const std::string& name);
+
 // Interface roles.
 inline constexpr uint16_t kRoleCommand = 0;
 inline constexpr uint16_t kRoleEvent = 255;
