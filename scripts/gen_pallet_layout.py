@@ -3,8 +3,9 @@
 preview with the red, green and blue fields, twenty preset swatches, twenty favourites and the
 confirm and cancel buttons; and DefaultData/color_option_info.config, the palette file a user
 starts with (the presets, preset 4 chosen, twenty empty white favourites)."""
-import json
 import os
+
+from jsoncpp_styled import styled
 import xml.etree.ElementTree as ET
 
 W, H = 800, 572
@@ -146,7 +147,7 @@ def main():
                                            for _ in range(20)],
         "palletDialogcollectcoloroption_selectitem": 0}}
     with open(os.path.join(here, "..", "DefaultData", "color_option_info.config"), "w") as f:
-        f.write(json.dumps(palette, indent=3) + "\n")
+        f.write(styled(palette))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@ and the file buttons."""
 import os
 import xml.etree.ElementTree as ET
 
-W, H = 839, 306
+# The mouse page gives the panel its settings area.
+W, H = 839, 290
 STYLE = (
     "QWidget#ShootControlItem { background: transparent; }"
     " QLabel, QCheckBox { color: #C8C8C8; font-size: 13px; }"
@@ -84,11 +85,11 @@ def label(name, geo, text):
 def panel():
     guns = [option("shoot_gun_op_%d" % n, (0, 28 + 34 * n, 200, 30), "%%[shoot_gun_%d]" % (n + 1),
                    "shoot_gun") for n in range(4)]
-    pages = [w("ShootTrack", "shoot_gun_picture_%d" % n, (0, 0, 200, 134),
+    pages = [w("ShootTrack", "shoot_gun_picture_%d" % n, (0, 0, 200, 118),
                props=[prop("userdata", str(n), stdset=False)]) for n in range(4)]
     left = w("QWidget", "shoot_gun_layout", (0, 0, 200, H),
              label("shoot_title", (0, 0, 200, 24), "%[shoot_title]"), *guns,
-             w("QStackedWidget", "shoot_image_display_switch", (0, 168, 200, 134), *pages))
+             w("QStackedWidget", "shoot_image_display_switch", (0, 168, 200, 118), *pages))
     bullets = [option("bullet_op_%d" % n, (34 * (n % 10), 28 + 36 * (n // 10), 30, 30),
                       str(n + 1), "bullet") for n in range(30)]
     middle = w("QWidget", "bullet_list_layout", (216, 0, 340, H),
@@ -108,14 +109,14 @@ def panel():
                label("bullet_delay_label", (0, 112, 150, 28), "%[shoot_pause_label]"),
                edit("bullet_delay_eidt", (160, 112, 70, 28), 65535),
                label("bullet_delay_unit", (236, 112, 30, 28), "ms"))
-    note = label("shoot_note", (0, 182, 267, 40), "")
+    note = label("shoot_note", (0, 176, 267, 36), "")
     note.append(prop("wordWrap", "true", "bool"))
     right = w("QWidget", "bullet_side_layout", (572, 0, 267, H),
               label("bullet_edit_title", (0, 0, 267, 24), "%[shoot_bullet_title]"), editor, note,
-              btn("shootdate_import_btn", (0, 232, 82, 30), "%[macro_btn_import]"),
-              btn("shootdate_export_btn", (92, 232, 82, 30), "%[macro_btn_export]"),
-              btn("shootdate_reset_btn", (184, 232, 83, 30), "%[shoot_reset]"),
-              btn("shootdate_save_btn", (0, 272, 267, 32), "%[shoot_save]"))
+              btn("shootdate_import_btn", (0, 214, 82, 30), "%[macro_btn_import]"),
+              btn("shootdate_export_btn", (92, 214, 82, 30), "%[macro_btn_export]"),
+              btn("shootdate_reset_btn", (184, 214, 83, 30), "%[shoot_reset]"),
+              btn("shootdate_save_btn", (0, 254, 267, 32), "%[shoot_save]"))
     root = w("ShootControl", "ShootControlItem", (0, 0, W, H), left, middle, right,
              props=[prop("styleSheet", STYLE)])
     ui = ET.Element("ui", version="4.0")

@@ -6,8 +6,9 @@ left release, the horizontal correction (type 4, "down" = left, 5 ms), the verti
 (type 5, "down" = up, then the bullet's pause), and a zero move on each axis with the same
 directions. The four guns are gentle recoil patterns: a downward pull that grows over the first
 shots and then holds, with a slight sideways drift, at four fire rates."""
-import json
 import os
+
+from jsoncpp_styled import styled
 
 # (pause ms, largest downward pull, shots until it is reached, sideways drift every n shots)
 GUNS = [(100, 4, 8, 6), (90, 5, 10, 5), (120, 3, 6, 0), (80, 6, 12, 4)]
@@ -33,7 +34,7 @@ def main():
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "DefaultData")
     for n, params in enumerate(GUNS):
         with open(os.path.join(folder, "ShootData_%d.Shoot" % n), "w") as f:
-            f.write(json.dumps(gun(*params), indent=3) + "\n")
+            f.write(styled(gun(*params)))
 
 
 if __name__ == "__main__":
