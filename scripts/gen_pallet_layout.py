@@ -67,7 +67,9 @@ def w(cls, name, geo, *children, text=None, props=()):
 
 
 def btn(name, geo, text, tip=None, extra=()):
-    props = [prop("cursor", "PointingHandCursor", "cursorShape")] + list(extra)
+    # Clicked only: a focus frame on the title bar's buttons would read as a pressed button.
+    props = [prop("cursor", "PointingHandCursor", "cursorShape"),
+             prop("focusPolicy", "Qt::NoFocus", "enum")] + list(extra)
     if tip:
         props.append(prop("toolTip", tip))
     return w("QPushButton", name, geo, text=text, props=props)

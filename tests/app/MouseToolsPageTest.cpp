@@ -204,6 +204,7 @@ TEST_P(MouseToolsPageTest, PickedStageColourIsSavedAndWrittenAndCancelChangesNot
 }
 
 TEST_P(MouseToolsPageTest, BulletTwoFromTheControlsWritesItsSixEventsAndTheMouseGetsTheImage) {
+    EXPECT_TRUE(ui::IsVisible(Control("mouse_device_seting_option_3")));
     Click("mouse_device_seting_option_3");
     Click("shoot_gun_op_1");
     Click("bullet_op_2");
