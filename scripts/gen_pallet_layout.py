@@ -12,6 +12,7 @@ W, H = 800, 572
 PRESETS = ["FFFF0000", "FFFF4000", "FFFF8000", "FFFFBF00", "FFFFFF00", "FFBFFF00", "FF80FF00",
            "FF00FF00", "FF00FF80", "FF00FFBF", "FF00FFFF", "FF00BFFF", "FF0080FF", "FF0000FF",
            "FF4000FF", "FF8000FF", "FFBF00FF", "FFFF00FF", "FFFF0080", "FFFFFFFF"]
+TITLE_BUTTONS = ("menubtn", "minbtn", "maxbtn", "restorebtn", "closebtn")
 STYLE = (
     "QWidget#pallet_root { background-color: #1B1D24; border: 1px solid #3B3F4D; }"
     " QWidget#pallet_title_bar { background-color: #0D0E12; border-bottom: 2px solid #35E08A; }"
@@ -67,9 +68,10 @@ def w(cls, name, geo, *children, text=None, props=()):
 
 
 def btn(name, geo, text, tip=None, extra=()):
-    # Clicked only: a focus frame on the title bar's buttons would read as a pressed button.
-    props = [prop("cursor", "PointingHandCursor", "cursorShape"),
-             prop("focusPolicy", "Qt::NoFocus", "enum")] + list(extra)
+    props = [prop("cursor", "PointingHandCursor", "cursorShape")] + list(extra)
+    if name in TITLE_BUTTONS:
+        # Clicked only: a focus frame on the title bar's buttons reads as a pressed button.
+        props.append(prop("focusPolicy", "Qt::NoFocus", "enum"))
     if tip:
         props.append(prop("toolTip", tip))
     return w("QPushButton", name, geo, text=text, props=props)
