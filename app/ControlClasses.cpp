@@ -9,6 +9,7 @@
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
 #include "panels/Voice6533ControlUI.h"
+#include "panels/ShootControlUI.h"
 
 namespace ravo {
 
@@ -40,6 +41,7 @@ void RegisterControlClasses(CControlFactory& factory) {
     Register<CKeySetControlUI>(factory, "CKeySetControlUI", "KeySetControl");
     Register<CMacroControlUI>(factory, "CMacroControlUI", CMacroControlUI::kClassName);
     RegisterHeadsetControls(factory);
+    RegisterShootControls(factory);
 }
 
 }  // namespace ravo

@@ -11,6 +11,7 @@
 #include "app/MainControlFactory.h"
 #include "app/MainMessages.h"
 #include "app/MessageBus.h"
+#include "app/MouseToolsActions.h"
 #include "app/MpDevicePowerUI.h"
 #include "app/NotifyRoutes.h"
 #include "app/ProfileActions.h"
@@ -202,6 +203,9 @@ void CMainWnd::BindRoutes() {
         },
         [this] { return Dpi(); });
     m_headset->Bind(m_router);
+    m_mouseTools = std::make_unique<MouseToolsActions>(MouseToolsActions::Host{
+        this, [this] { return CurrentDevice(); }, this, [this] { return Dpi(); }});
+    m_mouseTools->Bind(m_router);
     BindKeyRoutes();
     BindMouseRoutes();
     m_router.Bind(A::OpenSystemSettings, [](const RoutedNotify& n) {

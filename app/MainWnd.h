@@ -40,6 +40,7 @@ class CSkinFrame;
 class CNorvexUSBDevice;
 class MacroActions;
 class HeadsetActions;
+class MouseToolsActions;
 
 // The key assignment panel of a device page, or null.
 CKeySetControlUI* KeyPanelOf(QWidget* page);
@@ -236,6 +237,7 @@ private:
     std::unique_ptr<ProfileActions> m_profiles;
     std::unique_ptr<MacroActions> m_macros;
     std::unique_ptr<HeadsetActions> m_headset;
+    std::unique_ptr<MouseToolsActions> m_mouseTools;
     std::map<int, QFont> m_fonts;
     QPointer<QWidget> m_titleButtons[9];
     int m_layoutDpi = 96;

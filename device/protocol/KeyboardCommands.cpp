@@ -205,7 +205,9 @@ int32_t WriteMacroImage(CommandLink& link, std::span<const uint8_t> data) {
 int32_t WriteBlock56(CommandLink& link, std::span<const uint8_t> data) {
     // Under the command lock like every other ordinary command: without it its requests
     // could take the answers of another thread's command.
-    return ChunkedWrite(link, cmd::kWriteBlock56, data, 0, CommandLink::kMaxPayload,
+    // 56 bytes by cable; the receiver's radio hop carries no more than its own chunk size.
+    return ChunkedWrite(link, cmd::kWriteBlock56, data, 0,
+                        std::min<size_t>(CommandLink::kMaxPayload, link.ChunkSize()),
                         LockKind::Command);
 }
 

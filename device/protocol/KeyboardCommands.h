@@ -71,7 +71,7 @@ int32_t WriteColourPage(CommandLink& link, std::span<const uint8_t> data, uint32
 // an ordinary exchange is in flight or the link is the receiver.
 int32_t StreamLighting(CommandLink& link, std::span<const uint8_t> data);
 int32_t WriteMacroImage(CommandLink& link, std::span<const uint8_t> data);
-// Fixed 56-byte chunks.
+// 56-byte chunks by cable, the receiver's chunk size through it.
 int32_t WriteBlock56(CommandLink& link, std::span<const uint8_t> data);
 // One request for length bytes at offset; at most 56 bytes come back.
 int32_t ReadStatus(CommandLink& link, std::span<uint8_t> buffer, uint8_t length, uint16_t offset);

@@ -167,8 +167,8 @@ int CNorvexMouseDevice::BuildDevicePage() {
         ui::SetVisible(keys, false);
     }
     m_tipControl = ui::FindControl(this, "device_tishi_info");
-    // The shooting panel binds itself to the mouse's folders where the page has one.
     m_shootPanel = ui::FindControl(this, "ShootControlItem");
+    BindShootPanel();
     ui::SetVisible(Numbered("mouse_device_seting_option_", 3), m_shootPanel != nullptr);
     SelectSettingsPage(0);
     return 1;

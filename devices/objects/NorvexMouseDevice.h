@@ -6,6 +6,7 @@
 #include "devices/keyboard/MouseSettings.h"
 #include "devices/objects/NorvexUSBDevice.h"
 #include "devices/workers/ListenerThread.h"
+#include "panels/ShootControlUI.h"
 #include "profile/MouseProfiledata.h"
 #include "threads/WorkerThread.h"
 
@@ -30,7 +31,7 @@ class CKeySetControlUI;
 // light buffer) and the two listeners (hand sync codes and resync requests to the UI thread;
 // a click reaction is triggered on the listener's thread under m_mouseLock). Lock order:
 // m_mouseLock, then m_overrideLock or m_sequenceLock, then the base's m_lightLock.
-class CNorvexMouseDevice : public CNorvexUSBDevice {
+class CNorvexMouseDevice : public CNorvexUSBDevice, public IShootWriter {
 public:
     static constexpr int kMouseLights = 15;
     static constexpr int kResyncTimer = 1002;
@@ -132,6 +133,10 @@ public:
     // The record with the profile's settings, as the main window writes it (profile 0, the
     // screen size).
     int WriteSettings();
+    // The four guns of the user folder as one shooting image, written with command 0x17: 1, the
+    // failed command's result, or 0 when the guns' files make no image (`error` says why) or
+    // the link is closed.
+    int32_t WriteShootData(QString* error) override;
 
     // Buttons.
     void SetKeyTip(int key, const CDuiString& text);
@@ -178,6 +183,9 @@ private:
     // A wireless link must be open and report the mouse on line; a cable link must be open.
     bool LinkUsable();
     void BindProfilePanel();
+    // The shooting panel, where the page has one: the mouse's folders, its guns restored where
+    // broken, gun 1 and bullet 1 shown, and this device as its writer.
+    void BindShootPanel();
     void RunLightThread(StopEvent& stop);
     void SetLightCopy(const LightSettings& copy, bool restart);
     QWidget* Numbered(const char* prefix, int n) const;
