@@ -113,12 +113,13 @@ cpu_ticks() { awk '{print $14 + $15}' /proc/"$app"/stat; }
 rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$app"/status; }
 # One line per thread: id, name, voluntary context switches so far (each wake-up of a sleeping
 # thread is one; a thread preempted by other programs on a busy machine is not woken), CPU
-# ticks so far. On a busy machine the wake-ups are the figure to compare between runs.
+# time on a CPU so far in ns. On a busy machine the wake-ups are the figure to compare between
+# runs.
 thread_switches() {
   for task in /proc/"$app"/task/*; do
     printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm" 2>/dev/null)" \
       "$(awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null)" \
-      "$(awk '{print $14 + $15}' "$task/stat" 2>/dev/null)"
+      "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
   done
 }
 
@@ -146,7 +147,7 @@ measure() {
       printf "  wake-ups           %8.1f /s               goal <= %s /s\n", total / wall, wg
       printf "    %-16s %10s %10s\n", "thread", "wake-ups/s", "CPU %"
       for (name in rate) if (rate[name] > 0 || cpu[name] > 0)
-        printf "    %-16s %10.1f %10.2f\n", name, rate[name] / wall, cpu[name] * 100 / hz / wall
+        printf "    %-16s %10.1f %10.3f\n", name, rate[name] / wall, cpu[name] / 1e7 / wall
     }' "$work/threads0" "$work/threads1"
 }
 
