@@ -1,6 +1,8 @@
 // Cost of painting the key picture: 87 key buttons on their panel, drawn into an image the
 // size of the panel as the window's backing store would be. A frame either changes every key
-// (a moving effect), one key, or nothing (a still effect).
+// (a moving effect), one key, or nothing (a still effect). The panel is transparent (argument
+// 0) or of one solid colour as the keyboard page's is (argument 1).
+#include "app/toolkit/ControlOps.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/SelectPanelUI.h"
 
@@ -22,7 +24,10 @@ constexpr int kKeySize = 38;
 constexpr int kGap = 6;
 
 struct Picture {
-    Picture() : panel(std::make_unique<ravo::CSelectPanelUI>()) {
+    explicit Picture(bool solidPanel) : panel(std::make_unique<ravo::CSelectPanelUI>()) {
+        if (solidPanel) {
+            ravo::ui::SetBkColor(panel.get(), 0xFF1B1D23);
+        }
         const int columns = kColumns;
         const int rows = (kKeys + columns - 1) / columns;
         panel->resize(columns * (kKeySize + kGap) + kGap, rows * (kKeySize + kGap) + kGap);
@@ -53,7 +58,7 @@ quint32 Colour(int frame, int key) {
 
 // A moving effect: every key has a new colour; each key's rectangle is repainted.
 void BM_EveryKeyChanges(benchmark::State& state) {
-    Picture picture;
+    Picture picture(state.range(0) != 0);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -66,11 +71,11 @@ void BM_EveryKeyChanges(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.image.constBits());
     }
 }
-BENCHMARK(BM_EveryKeyChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EveryKeyChanges)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One key changes colour (a key press effect): only its rectangle is repainted.
 void BM_OneKeyChanges(benchmark::State& state) {
-    Picture picture;
+    Picture picture(state.range(0) != 0);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
@@ -79,11 +84,11 @@ void BM_OneKeyChanges(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.image.constBits());
     }
 }
-BENCHMARK(BM_OneKeyChanges)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneKeyChanges)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same frame again: handing the colours over costs nothing to paint.
 void BM_UnchangedFrame(benchmark::State& state) {
-    Picture picture;
+    Picture picture(state.range(0) != 0);
     for (auto _ : state) {
         for (int i = 0; i < kKeys; ++i) {
             picture.keys[static_cast<size_t>(i)]->SetLightColour(Colour(1, i), 200, true);
@@ -91,7 +96,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.keys[0]->LightColour());
     }
 }
-BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedFrame)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

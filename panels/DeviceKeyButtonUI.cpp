@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 
@@ -99,6 +101,97 @@ QPixmap TransparentPixmap(const QSize& size, qreal ratio) {
     return pixmap;
 }
 
+// Keys of one size and state share their cap and light shape: the picture draws each once.
+struct SharedLayerKey {
+    QSize size;
+    qreal ratio = 0;
+    quint32 backdrop = 0;
+    int capState = 0;
+    bool lightShown = false;
+    bool operator==(const SharedLayerKey&) const = default;
+};
+
+size_t qHash(const SharedLayerKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.backdrop,
+                      key.capState, key.lightShown);
+}
+
+struct SharedLayers {
+    QImage cap;
+    QByteArray lightCover;  // the light's shape: one coverage byte a pixel
+};
+
+// Used on the UI thread only, as the widgets are. Few sizes and states exist; the bound only
+// keeps a stream of odd sizes (a window being resized) from piling up.
+QHash<SharedLayerKey, SharedLayers>& SharedLayerCache() {
+    static QHash<SharedLayerKey, SharedLayers> cache;
+    return cache;
+}
+constexpr qsizetype kSharedLayerLimit = 64;
+
+SharedLayers DrawSharedLayers(const SharedLayerKey& key) {
+    const KeyGeometry g = GeometryOf(QRect(QPoint(0, 0), key.size));
+    SharedLayers layers;
+
+    // The key cap in its state; copied rather than blended when it is opaque.
+    static const QColor kRim(58, 60, 68);
+    QColor top(34, 35, 41);
+    switch (key.capState) {
+        case kCapDisabled:
+            top = QColor(26, 26, 30);
+            break;
+        case kCapDown:
+            top = QColor(24, 25, 30);
+            break;
+        case kCapHover:
+            top = QColor(46, 48, 56);
+            break;
+        default:
+            break;
+    }
+    const bool opaque = qAlpha(key.backdrop) == 255;
+    layers.cap = QImage(key.size * key.ratio,
+                        opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    layers.cap.setDevicePixelRatio(key.ratio);
+    layers.cap.fill(opaque ? QColor::fromRgba(key.backdrop) : QColor(Qt::transparent));
+    {
+        QPainter p(&layers.cap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(key.lightShown ? Qt::NoPen : QPen(kRim, 1.0));
+        p.setBrush(kRim.darker(160));
+        p.drawRoundedRect(g.rim, g.radius, g.radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(top);
+        p.drawRoundedRect(g.face, g.radius * 0.8, g.radius * 0.8);
+    }
+
+    // The light's shape in white: the rim at full strength, a glow over the face that fades
+    // from 3/5 to 1/6 of it.
+    QImage shape(key.size * key.ratio, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(key.ratio);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(g.rim, g.radius, g.radius);
+        QRadialGradient glow(g.face.center(), std::max(g.face.width(), g.face.height()) * 0.75);
+        glow.setColorAt(0, QColor(255, 255, 255, 255 * 3 / 5));
+        glow.setColorAt(1, QColor(255, 255, 255, 255 / 6));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawRoundedRect(g.face, g.radius * 0.8, g.radius * 0.8);
+    }
+    const qsizetype pixels = shape.sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
+    const auto* in = reinterpret_cast<const QRgb*>(shape.constBits());
+    layers.lightCover.resize(pixels);
+    for (qsizetype i = 0; i < pixels; ++i) {
+        layers.lightCover[i] = static_cast<char>(qAlpha(in[i]));
+    }
+    return layers;
+}
+
 }  // namespace
 
 CDeviceKeyButtonUI::LayerKey CDeviceKeyButtonUI::CurrentLayerKey() const {
@@ -126,40 +219,21 @@ void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
     const KeyGeometry g = GeometryOf(bounds);
     const qreal ratio = key.pixelRatio;
 
-    // The key cap in its state.
-    static const QColor kRim(58, 60, 68);
-    QColor top(34, 35, 41);
-    switch (key.capState) {
-        case kCapDisabled:
-            top = QColor(26, 26, 30);
-            break;
-        case kCapDown:
-            top = QColor(24, 25, 30);
-            break;
-        case kCapHover:
-            top = QColor(46, 48, 56);
-            break;
-        default:
-            break;
-    }
-    m_capLayer = TransparentPixmap(key.size, ratio);
     // On a panel of one solid colour the key paints its corners itself, so a frame repaints
     // the key alone and not the panel behind it.
     const bool opaque = qAlpha(key.backdrop) == 255;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    if (opaque) {
-        m_capLayer.fill(QColor::fromRgba(key.backdrop));
+    const SharedLayerKey sharedKey{key.size, ratio, key.backdrop, key.capState, key.lightShown};
+    QHash<SharedLayerKey, SharedLayers>& cache = SharedLayerCache();
+    auto shared = cache.constFind(sharedKey);
+    if (shared == cache.constEnd()) {
+        if (cache.size() >= kSharedLayerLimit) {
+            cache.clear();
+        }
+        shared = cache.insert(sharedKey, DrawSharedLayers(sharedKey));
     }
-    {
-        QPainter p(&m_capLayer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(key.lightShown ? Qt::NoPen : QPen(kRim, 1.0));
-        p.setBrush(kRim.darker(160));
-        p.drawRoundedRect(g.rim, g.radius, g.radius);
-        p.setPen(Qt::NoPen);
-        p.setBrush(top);
-        p.drawRoundedRect(g.face, g.radius * 0.8, g.radius * 0.8);
-    }
+    m_capLayer = shared->cap;
+    m_lightCover = shared->lightCover;
 
     // The legend and the assignment symbol.
     m_legendLayer = TransparentPixmap(key.size, ratio);
@@ -189,25 +263,7 @@ void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
         }
     }
 
-    // The light's shape in white: the rim at full strength, a glow over the face that fades
-    // from 3/5 to 1/6 of it.
-    m_lightShape = QImage(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
-    m_lightShape.setDevicePixelRatio(ratio);
-    m_lightShape.fill(Qt::transparent);
-    {
-        QPainter p(&m_lightShape);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 2.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(g.rim, g.radius, g.radius);
-        QRadialGradient glow(g.face.center(), std::max(g.face.width(), g.face.height()) * 0.75);
-        glow.setColorAt(0, QColor(255, 255, 255, 255 * 3 / 5));
-        glow.setColorAt(1, QColor(255, 255, 255, 255 / 6));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawRoundedRect(g.face, g.radius * 0.8, g.radius * 0.8);
-    }
-    m_lightLayer = QImage(m_lightShape.size(), QImage::Format_ARGB32_Premultiplied);
+    m_lightLayer = QImage(m_capLayer.size(), QImage::Format_ARGB32_Premultiplied);
     m_lightLayer.setDevicePixelRatio(ratio);
     m_tintedAlpha = -1;
 }
@@ -220,22 +276,26 @@ void CDeviceKeyButtonUI::TintLight() {
     m_tintedAlpha = m_lightAlpha;
     const QColor light = UnpackLightColour(m_lightColour, 255);
     // Premultiplied: every channel of a white shape pixel is its coverage, so the tinted pixel
-    // depends on the coverage alone.
+    // depends on the coverage alone. Channels in 16-bit fixed point: a colour channel never
+    // exceeds the alpha it is multiplied with, so a pixel stays a valid premultiplied one.
     const uint32_t a = static_cast<uint32_t>(m_lightAlpha);
-    const uint32_t r = static_cast<uint32_t>(light.red()) * a;
-    const uint32_t g = static_cast<uint32_t>(light.green()) * a;
-    const uint32_t b = static_cast<uint32_t>(light.blue()) * a;
+    const uint32_t alphaStep = a * 65536 / 255;
+    const uint32_t redStep = static_cast<uint32_t>(light.red()) * a * 65536 / (255 * 255);
+    const uint32_t greenStep = static_cast<uint32_t>(light.green()) * a * 65536 / (255 * 255);
+    const uint32_t blueStep = static_cast<uint32_t>(light.blue()) * a * 65536 / (255 * 255);
     std::array<QRgb, 256> byCover;
     for (uint32_t cover = 0; cover < byCover.size(); ++cover) {
-        byCover[cover] = qRgba(
-            static_cast<int>(cover * r / (255 * 255)), static_cast<int>(cover * g / (255 * 255)),
-            static_cast<int>(cover * b / (255 * 255)), static_cast<int>(cover * a / 255));
+        byCover[cover] = qRgba(static_cast<int>((cover * redStep) >> 16),
+                               static_cast<int>((cover * greenStep) >> 16),
+                               static_cast<int>((cover * blueStep) >> 16),
+                               static_cast<int>((cover * alphaStep) >> 16));
     }
-    const qsizetype pixels = m_lightShape.sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb));
-    const auto* in = reinterpret_cast<const QRgb*>(m_lightShape.constBits());
+    const qsizetype pixels = std::min<qsizetype>(
+        m_lightCover.size(), m_lightLayer.sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb)));
+    const auto* in = reinterpret_cast<const uint8_t*>(m_lightCover.constData());
     auto* out = reinterpret_cast<QRgb*>(m_lightLayer.bits());
     for (qsizetype i = 0; i < pixels; ++i) {
-        out[i] = byCover[qAlpha(in[i])];
+        out[i] = byCover[in[i]];
     }
 }
 
@@ -254,7 +314,7 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
         DrawLayers(key);
     }
     QPainter p(this);
-    p.drawPixmap(QPoint(0, 0), m_capLayer);
+    p.drawImage(QPoint(0, 0), m_capLayer);
     if (m_lightShown) {
         TintLight();
         if (m_lightImage.IsEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "app/toolkit/ControlUI.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
@@ -71,10 +72,10 @@ private:
     void PaintWithLightImage(QPainter& p);
 
     LayerKey m_layerKey;
-    QPixmap m_capLayer;     // cap and face
-    QPixmap m_legendLayer;  // legend and assignment symbol
-    QImage m_lightShape;    // white rim and glow, alpha only
-    QImage m_lightLayer;    // m_lightShape in the light colour
+    QImage m_capLayer;        // cap and face; opaque on a panel of one solid colour
+    QPixmap m_legendLayer;    // legend and assignment symbol
+    QByteArray m_lightCover;  // the light's rim and glow: one coverage byte a pixel
+    QImage m_lightLayer;      // the light's shape in the light colour
     quint32 m_tintedColour = 0;
     int m_tintedAlpha = -1;
 

@@ -19,7 +19,9 @@ LIGHT = "#c8ccd2"
 
 
 def draw(out, ops):
-    subprocess.run(["convert", "-size", "48x48", "xc:none"] + ops + [out], check=True)
+    # 8 bits a channel: a 16-bit image shows no better and takes several times longer to load.
+    subprocess.run(["convert", "-size", "48x48", "xc:none"] + ops + ["-depth", "8", "PNG32:" + out],
+                   check=True)
 
 
 def outline(c, width=2):

@@ -102,6 +102,7 @@ start_program() {
     kill -0 "$app" 2>/dev/null || break
     if [ "$(map_state)" = IsViewable ]; then
       startup_ms=$((($(date +%s%N) - t0) / 1000000))
+      startup_cpu_ms=$(($(cpu_ticks) * 1000 / hz))
       break
     fi
     sleep 0.005
@@ -111,11 +112,14 @@ start_program() {
 cpu_ticks() { awk '{print $14 + $15}' /proc/"$app"/stat; }
 rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$app"/status; }
 # One line per thread: id, name, voluntary context switches so far (each wake-up of a sleeping
-# thread is one; a thread preempted by other programs on a busy machine is not woken).
+# thread is one; a thread preempted by other programs on a busy machine is not woken), CPU
+# time on a CPU so far in ns. On a busy machine the wake-ups are the figure to compare between
+# runs.
 thread_switches() {
   for task in /proc/"$app"/task/*; do
-    printf '%s %s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm" 2>/dev/null)" \
-      "$(awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null)"
+    printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm" 2>/dev/null)" \
+      "$(awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}' "$task/status" 2>/dev/null)" \
+      "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
   done
 }
 
@@ -131,15 +135,19 @@ measure() {
   end=$(date +%s.%N)
   awk -v c0="$cpu0" -v c1="$cpu1" -v s="$start" -v e="$end" -v hz="$hz" -v label="$label" \
       -v cg="$cpu_goal" -v wg="$wake_goal" -v state="$(map_state)" '
-    FNR == NR { before[$1] = $3; next }
-    ($1 in before) && $3 != "" { rate[$2] += $3 - before[$1]; total += $3 - before[$1] }
+    FNR == NR { before[$1] = $3; ticks[$1] = $4; next }
+    ($1 in before) && $3 != "" {
+      rate[$2] += $3 - before[$1]; total += $3 - before[$1]; cpu[$2] += $4 - ticks[$1]
+    }
     END {
       wall = e - s
       printf "%s (window %s, %.0f s)\n", label, state, wall
       printf "  CPU                %8.2f %% of one core    goal <= %s %%\n", \
         (c1 - c0) * 100 / hz / wall, cg
       printf "  wake-ups           %8.1f /s               goal <= %s /s\n", total / wall, wg
-      for (name in rate) if (rate[name] > 0) printf "    %-16s %8.1f/s\n", name, rate[name] / wall
+      printf "    %-16s %10s %10s\n", "thread", "wake-ups/s", "CPU %"
+      for (name in rate) if (rate[name] > 0 || cpu[name] > 0)
+        printf "    %-16s %10.1f %10.3f\n", name, rate[name] / wall, cpu[name] / 1e7 / wall
     }' "$work/threads0" "$work/threads1"
 }
 
@@ -152,6 +160,8 @@ if [ -z "$startup_ms" ]; then
 fi
 sleep 3  # the keyboard's page and the first frames settle
 echo "start to visible window:        ${startup_ms} ms        goal <= 500 ms"
+# The wall time grows with whatever else the machine runs; the CPU time spent until then does not.
+echo "  CPU time until then:          ${startup_cpu_ms} ms"
 echo "resident memory after start:    $(rss_mb) MB        goal <= 80 MB"
 if [ -n "$MEASURE_SHOTS" ]; then
   for i in 1 2 3 4 5 6; do

@@ -717,6 +717,8 @@ LightEntry CNorvexKeyboardDevice::GetLight(int index) const {
 }
 
 void CNorvexKeyboardDevice::RefreshPicture() {
+    // Frames published from here on ask for the next refresh.
+    m_pictureRequested.store(false);
     // With lighting control off the picture keeps the colours it has.
     if (m_lightingControl.load() == 0) {
         return;
@@ -747,11 +749,15 @@ void CNorvexKeyboardDevice::PictureFrameReady() {
 }
 
 void CNorvexKeyboardDevice::ShowNewFrame() {
-    m_pictureRequested.store(false);
-    if (!m_pictureVisible.load() || m_pictureTimer.isActive()) {
+    if (!m_pictureVisible.load()) {
+        m_pictureRequested.store(false);
         return;
     }
-    // At most once per screen refresh: a frame that comes sooner waits for the next one.
+    if (m_pictureTimer.isActive()) {
+        return;
+    }
+    // At most once per screen refresh: a frame that comes sooner waits for the next one, and
+    // the frames published meanwhile post nothing (the request stays set until the refresh).
     const qint64 since = m_pictureClock.isValid() ? m_pictureClock.elapsed() : m_picturePeriodMs;
     if (since < m_picturePeriodMs) {
         m_pictureTimer.start(static_cast<int>(m_picturePeriodMs - since));

@@ -192,8 +192,10 @@ private:
     QTimer m_pictureTimer;
     QElapsedTimer m_pictureClock;
     int m_picturePeriodMs = 16;
-    std::atomic<bool> m_pictureVisible{false};    // set on the UI thread, read by any
-    std::atomic<bool> m_pictureRequested{false};  // a hand-over to the UI thread is queued
+    std::atomic<bool> m_pictureVisible{false};  // set on the UI thread, read by any
+    // Set by the first frame after a refresh (which posts the one hand-over), cleared by the
+    // refresh: frames published in between post nothing.
+    std::atomic<bool> m_pictureRequested{false};
     effects::LightBuffer m_pictureLights{};
     uint64_t m_pictureGeneration = 0;
     bool m_pictureShown = false;

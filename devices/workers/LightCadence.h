@@ -19,7 +19,9 @@ class LightCadence {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kTick{2};
-    static constexpr std::chrono::milliseconds kStillWait{250};
+    // A still mode is woken by every change; its repeat only paints the same frame again, so
+    // it is as rare as the frame writer's keep-alive.
+    static constexpr std::chrono::milliseconds kStillWait{1000};
     static constexpr std::chrono::microseconds kAnimationPeriod{15625};
     // A late wake-up catches up at most this many steps.
     static constexpr unsigned kMaxCatchUpSteps = 32;

@@ -56,10 +56,11 @@ TEST(LightCadence, StepsEveryIntervalOfTwoMillisecondTicks) {
     }
 }
 
+// A still mode in the tray costs a wake-up a second, no more than the frame writer's keep-alive.
 TEST(LightCadence, StillModesSleepLong) {
     int wakeUps = 0;
-    const auto steps = StepTimes(Interval(1, true), 1s, &wakeUps);
-    EXPECT_LE(wakeUps, 5);
+    const auto steps = StepTimes(Interval(1, true), 10s, &wakeUps);
+    EXPECT_LE(wakeUps, 11);
     EXPECT_EQ(steps.size(), static_cast<size_t>(wakeUps));
 }
 

@@ -1,0 +1,136 @@
+// ctest-labels: threads
+// The key picture of a shown keyboard page follows frames published on other threads (the
+// synchronised lighting worker sets lights from its own): the newest frame always ends up on
+// the keys, also after the page was hidden and shown again, while a burst of frames costs the
+// UI thread at most one hand-over per screen refresh.
+#include "app/toolkit/LayoutLoader.h"
+#include "app/toolkit/ResourceManager.h"
+#include "app/toolkit/WindowUI.h"
+#include "devices/objects/NorvexKeyboardDevice.h"
+#include "panels/DeviceKeyButtonUI.h"
+#include "panels/KeyMapControls.h"
+#include "tests/support/TempXdgDirs.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace ravo {
+namespace {
+
+class PageWindow : public CWindowUI {
+public:
+    CDuiString GetSkinFile() const override { return ""; }
+    void Notify(TNotifyUI&) override {}
+};
+
+// Counts the calls queued to the page: each is one wake-up of the UI thread.
+class QueuedCallCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) {
+            ++calls;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int calls = 0;
+};
+
+class KeyPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterKeyMapControls();
+        CResourceManager::Instance().SetResourcePath(QCoreApplication::applicationDirPath() +
+                                                     "/skin/");
+        QString error;
+        QWidget* root = CLayoutLoader::Load(
+            "XML\\DeviceXml\\keyboarddevice.xml", &window,
+            [](const CDuiString& cls, QWidget* parent) -> QWidget* {
+                if (cls == "NorvexKeyboardDevice") {
+                    return new CNorvexKeyboardDevice(parent);
+                }
+                return nullptr;
+            },
+            &error);
+        device = dynamic_cast<CNorvexKeyboardDevice*>(root);
+        ASSERT_NE(device, nullptr) << error.toStdString();
+        window.resize(device->size());
+        device->SetPageLayout("XML\\DeviceXml\\keyboarddevice.xml");
+        device->SetKeyCount(170);
+        device->SetLightCount(170);
+        device->SetFolderName("keyboard");
+        device->SetDeviceKinds(1, 0);
+        ASSERT_EQ(device->BuildPage(), 1);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    bool EscIsRed() { return device->KeyButton(0)->LightColour() == 0x0000FFu; }
+
+    test::TempXdgDirs xdg;
+    PageWindow window;
+    CNorvexKeyboardDevice* device = nullptr;
+    std::atomic<bool> done{false};
+};
+
+TEST_F(KeyPictureTest, TheNewestFrameReachesTheKeysWithOneHandOverPerRefreshAtMost) {
+    QueuedCallCounter counter;
+    device->installEventFilter(&counter);
+    constexpr int kFrames = 300;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread publisher([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            const auto level = static_cast<uint8_t>(i % 200);
+            device->SetLight(
+                0, i == kFrames - 1 ? LightEntry{255, 0, 0, 255} : LightEntry{0, level, 40, 255});
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        done.store(true);
+    });
+    // A running event loop, as the program's: every queued call is taken as soon as it comes.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.load()) {
+            loop.quit();
+        }
+    });
+    poll.start(20);
+    loop.exec();
+    publisher.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EscIsRed(); }, 2000))
+        << std::hex << device->KeyButton(0)->LightColour();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    device->removeEventFilter(&counter);
+    // A refresh is at most every 1000 / 240 ms; every frame handed over alone would be 300.
+    EXPECT_LE(counter.calls, elapsed / 4 + 2) << "over " << elapsed << " ms";
+    EXPECT_LT(counter.calls, kFrames / 2);
+}
+
+TEST_F(KeyPictureTest, APageShownAgainFollowsFramesAgain) {
+    // A frame comes while the page is hidden, with a hand-over possibly still queued.
+    device->SetLight(0, {0, 255, 0, 255});
+    window.hide();
+    std::thread([&] { device->SetLight(0, {0, 0, 255, 255}); }).join();
+    QCoreApplication::processEvents();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(device->KeyButton(0)->LightColour(), 0x00FF00u) << "the frame of the hidden time";
+    // Later frames from another thread are followed again.
+    std::thread([&] { device->SetLight(0, {255, 0, 0, 255}); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EscIsRed(); }, 2000))
+        << std::hex << device->KeyButton(0)->LightColour();
+}
+
+}  // namespace
+}  // namespace ravo
