@@ -6,13 +6,27 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/LightControlUI.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 
 namespace ravo {
 
 Q_LOGGING_CATEGORY(lcLighting, "ravo.lighting", QtWarningMsg)
 
 namespace {
+
+// The mouse's record carries the screen size (the other devices ignore it).
+QSize ScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().size() : QSize();
+}
+int ScreenWidth() {
+    return ScreenSize().width();
+}
+int ScreenHeight() {
+    return ScreenSize().height();
+}
 
 constexpr int kLightingPage = 1;
 constexpr int kCustomLightsMode = 20;
@@ -59,7 +73,7 @@ bool LightingActions::Commit(const LightChange& change) {
     device->SetLightSettings(settings);
     const bool saved = device->SaveProfile();
     device->ApplyProfile();
-    const int written = device->WriteLightRecord(0, 0, 0, 0, 0);
+    const int written = device->WriteLightRecord(0, 0, 1, ScreenWidth(), ScreenHeight());
     qCDebug(lcLighting) << "lighting mode" << settings.mode << "saved" << saved << "record"
                         << written;
     return saved && written == 1;
@@ -162,7 +176,7 @@ void LightingActions::Bind(NotifyRouter& router) {
             return;
         // The keyboard shows the page its record names: the record follows the group.
         if (device->SelectCustomGroup(panel->SelectedCustomGroup()))
-            device->WriteLightRecord(0, 0, 0, 0, 0);
+            device->WriteLightRecord(0, 0, 1, ScreenWidth(), ScreenHeight());
     });
     router.Bind(A::CustomPaintAll, [this](const RoutedNotify&) {
         if (CNorvexUSBDevice* device = m_current())
@@ -281,7 +295,7 @@ void LightingActions::OnSameMode() {
         device->SetLightSettings(own);
         device->SaveProfile();
         device->ApplyProfile();
-        device->WriteLightRecord(0, 0, 0, 0, 0);
+        device->WriteLightRecord(0, 0, 1, ScreenWidth(), ScreenHeight());
         // Last: reading or applying the record gives the lights back to the device.
         device->Link().SetLightingSync(true);
     }

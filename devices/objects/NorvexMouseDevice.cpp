@@ -160,6 +160,7 @@ int CNorvexMouseDevice::BuildDevicePage() {
     m_keyPanel = ui::FindControl(this, "KeySetControlItem");
     if (auto* keys = dynamic_cast<CKeySetControlUI*>(m_keyPanel.data())) {
         keys->FindControls();
+        ui::SetResourceText(ui::FindControl(keys, "key_butt_prosave"), "key_butt_prosave_mouse");
         if (m_lightPanel == nullptr)
             ReloadNameLists();
         keys->SetMacroNames(m_macroNames);

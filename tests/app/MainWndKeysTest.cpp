@@ -72,6 +72,10 @@ public:
         return device ? dynamic_cast<CNorvexKeyboardDevice*>(device->Page()) : nullptr;
     }
     CKeySetControlUI* Panel() const { return Keyboard()->KeyPanel(); }
+    // A control of the keyboard's page (the mouse page has controls of the same names).
+    QWidget* KeyboardControl(const char* name) const {
+        return Keyboard() ? ui::FindControl(Keyboard(), name) : nullptr;
+    }
     QWidget* PanelControl(const char* name) const { return ui::FindControl(Panel(), name); }
     QComboBox* Combo(const char* name) const {
         return qobject_cast<QComboBox*>(PanelControl(name));
@@ -419,7 +423,7 @@ TEST_F(MainWndKeysTest, ARefusedCaptureIsReported) {
 TEST_F(MainWndKeysTest, OptionsReachTheKeyboardAndSurviveARestart) {
     auto record = [&](size_t byte) { return memory->Snapshot().Record(0)[byte]; };
     auto click = [&](const char* name) {
-        auto* option = qobject_cast<QAbstractButton*>(Find(name));
+        auto* option = qobject_cast<QAbstractButton*>(KeyboardControl(name));
         ASSERT_NE(option, nullptr) << name;
         option->click();
     };
@@ -440,14 +444,15 @@ TEST_F(MainWndKeysTest, OptionsReachTheKeyboardAndSurviveARestart) {
     }
     click("winlockflag_option");
     click("repeat_delay_check_2");
-    EXPECT_TRUE(ui::GetText(Find("repeat_delay_time_label1")).GetData().endsWith("750ms"));
+    EXPECT_TRUE(
+        ui::GetText(KeyboardControl("repeat_delay_time_label1")).GetData().endsWith("750ms"));
 
     Restart();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(ui::IsSelected(Find("polling_rate_option_2")));
-    EXPECT_TRUE(ui::IsSelected(Find("winlockflag_option")));
-    EXPECT_FALSE(ui::IsSelected(Find("wflag_option")));
-    EXPECT_TRUE(ui::IsSelected(Find("repeat_delay_check_2")));
+    EXPECT_TRUE(ui::IsSelected(KeyboardControl("polling_rate_option_2")));
+    EXPECT_TRUE(ui::IsSelected(KeyboardControl("winlockflag_option")));
+    EXPECT_FALSE(ui::IsSelected(KeyboardControl("wflag_option")));
+    EXPECT_TRUE(ui::IsSelected(KeyboardControl("repeat_delay_check_2")));
     EXPECT_EQ(record(light_record::kWinFlag), 1);
 }
 

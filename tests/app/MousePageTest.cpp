@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <thread>
 
 namespace ravo {
@@ -197,6 +198,25 @@ TEST_P(MousePageTest, PollingRateOptionSetsRecordByteEleven) {
     const auto writes = Requests(kWriteMemory);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(memory->Snapshot().Record(0)[70], static_cast<uint8_t>(0xC0 + 70));
+}
+
+TEST_P(MousePageTest, LightingReachesTheRecordAndClicksReactInTheReactiveMode) {
+    auto* modes = ControlAs<QComboBox>("light_combo_modeSelect");
+    ASSERT_NE(modes, nullptr);
+    ASSERT_GT(modes->count(), 6);
+    modes->setCurrentIndex(6);
+    ASSERT_FALSE(Mouse()->ModeValues().empty());
+    const int value = Mouse()->ModeValues().at(6);
+    ASSERT_TRUE(WaitFor([&] { return Record0(memory->Snapshot())[1] == value; }));
+    EXPECT_EQ(Record0(memory->Snapshot())[59], 1) << "with the screen size";
+    if (ByReceiver())
+        return;  // the receiver's listener does not take clicks
+    ASSERT_TRUE(WaitFor([&] { return Mouse()->ListenerOpen(2); }));
+    ASSERT_TRUE(firmware->Announce(VirtualMouse::kCodeReactAll));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto states = Mouse()->Reactions();
+        return std::all_of(states.begin(), states.end(), [](uint8_t r) { return r != 0; });
+    }));
 }
 
 TEST_P(MousePageTest, AButtonAssignmentLandsAtItsKeyMapSlot) {

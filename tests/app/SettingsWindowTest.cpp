@@ -220,8 +220,9 @@ TEST_F(SettingsWindowTest, TheKeyboardPageFollowsTheLanguage) {
             return keyboard != nullptr && !keyboard->GetAssignments().empty();
         },
         5000));
-    QWidget* key = Find("key_0");
-    QWidget* delay = Find("repeat_delay_time_label1");
+    // The keyboard's own controls: the mouse page has a key_0 too.
+    QWidget* key = ui::FindControl(keyboard, "key_0");
+    QWidget* delay = ui::FindControl(keyboard, "repeat_delay_time_label1");
     ASSERT_NE(key, nullptr);
     ASSERT_NE(delay, nullptr);
     EXPECT_TRUE(ui::GetText(delay).GetData().startsWith("Repeat delay"));

@@ -73,7 +73,7 @@ TEST_F(CliListTest, MissingDevicesAreAClearErrorNotACrash) {
          kExitDeviceError,
          "no RAVO keyboard found"},  // virtual ones do not count
         {{"list", "--bogus"}, kExitUsage, "unknown argument"},
-        {{"--virtual", "mouse", "list"}, kExitUsage, "unknown virtual device \"mouse\""},
+        {{"--virtual", "trackball", "list"}, kExitUsage, "unknown virtual device \"trackball\""},
         {{"list", "--virtual"}, kExitUsage, "needs a device list"},
         {{"frobnicate"}, kExitUsage, "unknown command \"frobnicate\""},
         {{}, kExitUsage, "usage:"},

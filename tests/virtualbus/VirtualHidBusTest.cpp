@@ -306,7 +306,8 @@ TEST(VirtualDeviceRegistryTest, ParsesDeviceListsAndPlugsRegisteredFirmware) {
         {"keyboard-receiver,keyboard", true, {"keyboard-receiver", "keyboard"}},
         {" keyboard , ,keyboard-receiver ", true, {"keyboard", "keyboard-receiver"}},
         {"", true, {}},
-        {"keyboard,mouse", false, {}},
+        {"keyboard,mouse", true, {"keyboard", "mouse"}},
+        {"keyboard,trackball", false, {}},
         {"Keyboard", false, {}},
     };
     for (const Case& c : cases) {
@@ -322,7 +323,7 @@ TEST(VirtualDeviceRegistryTest, ParsesDeviceListsAndPlugsRegisteredFirmware) {
 
     auto bus = VirtualHidBus::Create();
     std::string error;
-    EXPECT_EQ(PlugNamedVirtualDevice(*bus, "mouse", &error), nullptr);
+    EXPECT_EQ(PlugNamedVirtualDevice(*bus, "trackball", &error), nullptr);
     EXPECT_FALSE(error.empty());
 
     auto plain = PlugNamedVirtualDevice(*bus, "keyboard", &error);

@@ -38,7 +38,7 @@ TEST(VirtualKeyboardFirmwareTest, BothNamesAreOneKeyboardKeptInItsStateFile) {
     auto cable = PlugNamedVirtualDevice(*bus, "keyboard", &error);
     auto receiver = PlugNamedVirtualDevice(*bus, "keyboard-receiver", &error);
     ASSERT_TRUE(cable && receiver) << error;
-    EXPECT_EQ(BuiltInVirtualFirmware("mouse"), nullptr);
+    EXPECT_EQ(BuiltInVirtualFirmware("trackball"), nullptr);
 
     {
         CommandLink byCable;
