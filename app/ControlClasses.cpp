@@ -8,8 +8,8 @@
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
-#include "panels/Voice6533ControlUI.h"
 #include "panels/ShootControlUI.h"
+#include "panels/Voice6533ControlUI.h"
 
 namespace ravo {
 

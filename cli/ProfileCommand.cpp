@@ -125,7 +125,8 @@ const char* ProfileUsage() {
            "       ravo-tkl-cli profile [--device DEVICE] export NAME FILE\n"
            "       ravo-tkl-cli profile [--device DEVICE] import FILE\n\n"
            "The device's profiles, as the program keeps them. DEVICE is keyboard (the default),\n"
-           "mouse, mousepad (or pad) or headset. switch makes the profile the selected one and, for the\n"
+           "mouse, mousepad (or pad) or headset. switch makes the profile the selected one and, "
+           "for the\n"
            "keyboard, writes its lighting, macros and key table to the keyboard. import names\n"
            "the new profile after the file; a file that is not a profile changes nothing.\n";
 }

@@ -20,12 +20,9 @@ struct NamedDevice {
 };
 
 constexpr NamedDevice kNamedDevices[] = {
-    {"keyboard", &KeyboardCableInterfaces},
-    {"keyboard-receiver", &KeyboardReceiverInterfaces},
-    {"pad", &MousePadInterfaces},
-    {"headset", &HeadsetInterfaces},
-    {"mouse", &MouseCableInterfaces},
-    {"mouse-receiver", &MouseReceiverInterfaces},
+    {"keyboard", &KeyboardCableInterfaces}, {"keyboard-receiver", &KeyboardReceiverInterfaces},
+    {"pad", &MousePadInterfaces},           {"headset", &HeadsetInterfaces},
+    {"mouse", &MouseCableInterfaces},       {"mouse-receiver", &MouseReceiverInterfaces},
 };
 
 std::mutex g_mutex;
