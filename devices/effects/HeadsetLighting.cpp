@@ -1,17 +1,11 @@
 #include "devices/effects/HeadsetLighting.h"
 
-#include "devices/effects/EffectTables.h"
-
 #include <algorithm>
 
 namespace ravo::effects {
 
 namespace {
 
-using namespace tables;
-
-constexpr uint8_t kWheelRange = 192;
-constexpr uint8_t kBreathRange = 96;
 constexpr uint8_t kReportId = 0xFF;
 
 struct ReportPlace {
@@ -28,45 +22,7 @@ constexpr ReportPlace kPlaces[kHeadsetReportCount] = {
     {0x22, 0xAC, 2, 0}, {0x22, 0xAF, 2, 7}, {0x44, 0xAC, 2, 0}, {0x44, 0xAF, 2, 7},
 };
 
-uint8_t Scale(uint8_t value, uint8_t factor) {
-    return static_cast<uint8_t>(value * factor / 255);
-}
-
 }  // namespace
-
-void HeadsetEffects::Step(int mode, uint32_t nowMs) {
-    if (mode == kWave)
-        StepLightWave();
-    else
-        MousePadEffects::Step(mode, nowMs);
-}
-
-void HeadsetEffects::StepLightWave() {
-    EffectEngine& engine = Engine();
-    EffectState& s = engine.State();
-    const LightSettings& settings = engine.Settings();
-    const bool forward = settings.direction != 0;
-    const uint8_t brightness = kBrightness[std::min<uint8_t>(settings.brightness, 4)];
-    LightBuffer& lights = engine.Lights();
-    if (settings.multiColor) {
-        s.phase = EffectEngine::NextPhase(forward, kWheelRange, s.phase, 1);
-        size_t b = (s.phase + 1u) % kWheelRange;
-        for (size_t i = 0; i < kHeadsetLights; ++i) {
-            const Rgb c = kWheel[b];
-            lights[i] = LightEntry{c.r, c.g, c.b, brightness};
-            b = (b + 16) % kWheelRange;
-        }
-        return;
-    }
-    s.phase = EffectEngine::NextPhase(forward, kBreathRange, s.phase, 3);
-    size_t x = s.phase % kBreathRange;
-    for (size_t i = 0; i < kHeadsetLights; ++i) {
-        const uint8_t f = kBreath96[x];
-        lights[i] = LightEntry{Scale(settings.red, f), Scale(settings.green, f),
-                               Scale(settings.blue, f), brightness};
-        x = (x + 10) % kBreathRange;
-    }
-}
 
 void BuildHeadsetReports(std::span<const LightEntry> lights, HeadsetReports& reports) {
     std::array<std::array<uint8_t, HeadsetEffects::kHeadsetLights>, 3> components{};

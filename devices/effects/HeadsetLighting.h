@@ -15,11 +15,11 @@ namespace ravo::effects {
 class HeadsetEffects : public MousePadEffects {
 public:
     static constexpr size_t kHeadsetLights = 13;
+    // The pad's steps, but the wave is the headset's. The pad's chases run over the pad's pairs;
+    // the headset shows only its first 13 lights, so the missing pair lights fall away.
+    static constexpr WaveShape kHeadsetWave{kHeadsetLights, 16, 3, 0, 10};
 
-    // The pad's steps, but mode 0 is the headset's wave. The pad's chases run over the pad's
-    // pairs; the headset shows only its first 13 lights, so the missing pair lights fall away.
-    void Step(int mode, uint32_t nowMs);
-    void StepLightWave();
+    HeadsetEffects() : MousePadEffects(kHeadsetWave) {}
 };
 
 inline constexpr size_t kHeadsetReportCount = 12;

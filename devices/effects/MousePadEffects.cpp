@@ -77,20 +77,20 @@ void MousePadEffects::StepLightWave() {
     if (settings.multiColor) {
         s.phase = EffectEngine::NextPhase(forward, kWheelRange, s.phase, 1);
         size_t b = (s.phase + 1u) % kWheelRange;
-        for (size_t i = 0; i < kPadLights; ++i) {
+        for (size_t i = 0; i < m_wave.lights; ++i) {
             const Rgb c = kWheel[b];
             lights[i] = LightEntry{c.r, c.g, c.b, brightness};
-            b = (b + 7) % kWheelRange;
+            b = (b + m_wave.wheelSpacing) % kWheelRange;
         }
         return;
     }
-    s.phase = EffectEngine::NextPhase(forward, kBreathRange, s.phase, 1);
-    size_t x = (s.phase + 1u) % kBreathRange;
-    for (size_t i = 0; i < kPadLights; ++i) {
+    s.phase = EffectEngine::NextPhase(forward, kBreathRange, s.phase, m_wave.breathStep);
+    size_t x = (s.phase + size_t{m_wave.breathStart}) % kBreathRange;
+    for (size_t i = 0; i < m_wave.lights; ++i) {
         const uint8_t f = kBreath96[x];
         lights[i] = LightEntry{Scale(settings.red, f), Scale(settings.green, f),
                                Scale(settings.blue, f), brightness};
-        x = (x + 7) % kBreathRange;
+        x = (x + m_wave.breathSpacing) % kBreathRange;
     }
 }
 

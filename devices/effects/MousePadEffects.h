@@ -15,6 +15,18 @@ namespace ravo::effects {
 class MousePadEffects {
 public:
     static constexpr size_t kPadLights = 15;
+    // How the wave spreads over the lights: the headset runs the pad's wave with its own shape.
+    struct WaveShape {
+        size_t lights;
+        uint8_t wheelSpacing;
+        uint8_t breathStep;
+        uint8_t breathStart;  // added to the phase for the first light's breath place
+        uint8_t breathSpacing;
+    };
+    static constexpr WaveShape kPadWave{kPadLights, 7, 1, 1, 7};
+
+    MousePadEffects() = default;
+    explicit MousePadEffects(const WaveShape& wave) : m_wave(wave) {}
     // Mode numbers of the pad.
     enum Mode : uint8_t {
         kWave = 0,
@@ -57,6 +69,7 @@ private:
     // The chases: rotation length and per-light loop differ.
     void StepChase(bool pairs);
 
+    WaveShape m_wave = kPadWave;
     EffectEngine m_engine;
     uint8_t m_chaseCounter = 0;
 };

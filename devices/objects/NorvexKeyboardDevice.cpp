@@ -67,26 +67,6 @@ KeyCodeBytes ToBytes(const KeyCode& c) {
     return {c.type, c.param1, c.param2};
 }
 
-QString JsonText(const Json::Value& v) {
-    return v.isString() ? QString::fromStdString(v.asString()) : QString();
-}
-
-const Json::Value& Element(const Json::Value& v, int index) {
-    static const Json::Value kNull;
-    if (!v.isArray() || index < 0 || static_cast<Json::ArrayIndex>(index) >= v.size()) {
-        return kNull;
-    }
-    return v[static_cast<Json::ArrayIndex>(index)];
-}
-
-const Json::Value& Member(const Json::Value& v, const char* name) {
-    static const Json::Value kNull;
-    if (!v.isObject() || !v.isMember(name)) {
-        return kNull;
-    }
-    return v[name];
-}
-
 }  // namespace
 
 CNorvexKeyboardDevice::CNorvexKeyboardDevice(QWidget* parent)
@@ -132,7 +112,7 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
     }
     // The profile, lighting, macro and key panels bind themselves here once the page has them.
     m_profilePanel = ui::FindControl(this, "DeviceProfileItem");
-    BindProfilePanel();
+    BindProfilePanel(1);
     m_lightPanel = ui::FindControl(this, "LightControlItem");
     m_macroPanel = ui::FindControl(this, "MacroControlItem");
     m_keyPanel = ui::FindControl(this, "KeySetControlItem");
@@ -157,22 +137,6 @@ int CNorvexKeyboardDevice::BuildDevicePage() {
         ui::SetVisible(m_keyPanel, false);
     }
     return 1;
-}
-
-// The profile panel names the profile the device uses: the list's selected one.
-void CNorvexKeyboardDevice::BindProfilePanel() {
-    auto* panel = dynamic_cast<CDeviceProfileUI*>(m_profilePanel.data());
-    if (panel == nullptr) {
-        return;
-    }
-    panel->SetDeviceKind(1);
-    panel->InitProfilePanel(UserFolder(), DefaultProfilePath());
-    if (!panel->LoadProfileList()) {
-        ReportFailure(kNoticeProfileSaveFailed, panel->LastError());
-        return;
-    }
-    panel->SelectFunctionTab(1);
-    m_profileName = panel->CurrentProfileId();
 }
 
 // --- Reading the keyboard ---------------------------------------------------------------
@@ -463,29 +427,7 @@ void CNorvexKeyboardDevice::ReloadNameLists() {
     macros.Load();
     m_macroNames.assign(macros.Names().begin(), macros.Names().end());
 
-    m_defaultLightNames.clear();
-    m_defaultLightVisible.clear();
-    m_modeValues.clear();
-    m_areaLightNames.clear();
-    const Json::Value names =
-        LoadJsonFile(QString(DefaultDataFolder().GetData()) + "default_light.json");
-    for (const Json::Value& e : Element(Member(names, "DefaultLightName"), m_lightSetIndex)) {
-        m_defaultLightNames.push_back(JsonText(Member(e, "LightName")));
-        const Json::Value& visible = Member(e, "visible");
-        m_defaultLightVisible.push_back(
-            visible.isBool() ? visible.asBool() : (visible.isNumeric() && visible.asDouble() != 0));
-        const Json::Value& value = Member(e, "value");
-        m_modeValues.push_back(value.isInt() ? value.asInt() : 0);
-    }
-    for (const Json::Value& e : Element(Member(names, "AreaLightName"), m_lightSetIndex)) {
-        m_areaLightNames.push_back(JsonText(Member(e, "LightName")));
-    }
-
-    m_userLightNames.clear();
-    const Json::Value lights = LoadJsonFile(QString(UserFolder().GetData()) + "veldo_light.config");
-    for (const Json::Value& e : Element(Member(lights, "LightInfo"), m_lightSetIndex)) {
-        m_userLightNames.push_back(JsonText(Member(e, "LightName")));
-    }
+    LoadLightNames(true);
 }
 
 // --- Keys and macros -------------------------------------------------------------------------

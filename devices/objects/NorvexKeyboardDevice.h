@@ -164,7 +164,6 @@ protected:
 
 private:
     void ShowNewFrame();
-    void BindProfilePanel();
     void SelectNumberedOption(const char* prefix, int n);
     int SelectedNumberedOption(const char* prefix) const;
     static std::vector<KeyAssignmentPair> PairsOf(const std::vector<KeyListEntry>& list);

@@ -57,24 +57,6 @@ KeyCode ToKeyCode(const KeyCodeBytes& c) {
     return {c.type, c.p1, c.p2};
 }
 
-QString JsonText(const Json::Value& v) {
-    return v.isString() ? QString::fromStdString(v.asString()) : QString();
-}
-
-const Json::Value& Element(const Json::Value& v, int index) {
-    static const Json::Value kNull;
-    if (!v.isArray() || index < 0 || static_cast<Json::ArrayIndex>(index) >= v.size())
-        return kNull;
-    return v[static_cast<Json::ArrayIndex>(index)];
-}
-
-const Json::Value& Member(const Json::Value& v, const char* name) {
-    static const Json::Value kNull;
-    if (!v.isObject() || !v.isMember(name))
-        return kNull;
-    return v[name];
-}
-
 bool ValidStage(int stage) {
     return stage >= 0 && stage < mouse::kStageCount;
 }
@@ -145,7 +127,7 @@ int CNorvexMouseDevice::BuildDevicePage() {
     if (m_keyLightContainer == nullptr)
         return 0;
     m_profilePanel = ui::FindControl(this, "DeviceProfileItem");
-    BindProfilePanel();
+    BindProfilePanel(2);
     m_lightPanel = ui::FindControl(this, "LightControlItem");
     if (CLightControlUI* panel = LightPanel()) {
         panel->SetLayoutStyle(CLightControlUI::kMousePadStyle);
@@ -172,20 +154,6 @@ int CNorvexMouseDevice::BuildDevicePage() {
     ui::SetVisible(Numbered("mouse_device_seting_option_", 3), m_shootPanel != nullptr);
     SelectSettingsPage(0);
     return 1;
-}
-
-void CNorvexMouseDevice::BindProfilePanel() {
-    auto* panel = dynamic_cast<CDeviceProfileUI*>(m_profilePanel.data());
-    if (panel == nullptr)
-        return;
-    panel->SetDeviceKind(2);
-    panel->InitProfilePanel(UserFolder(), DefaultProfilePath());
-    if (!panel->LoadProfileList()) {
-        ReportFailure(kNoticeProfileSaveFailed, panel->LastError());
-        return;
-    }
-    panel->SelectFunctionTab(1);
-    m_profileName = panel->CurrentProfileId();
 }
 
 void CNorvexMouseDevice::SetFunctionPage(int page) {
@@ -493,26 +461,7 @@ void CNorvexMouseDevice::ReloadNameLists() {
     MacroSource macros(UserFolder().GetData());
     macros.Load();
     m_macroNames.assign(macros.Names().begin(), macros.Names().end());
-    m_defaultLightNames.clear();
-    m_defaultLightVisible.clear();
-    m_modeValues.clear();
-    m_areaLightNames.clear();
-    const Json::Value names =
-        LoadJsonFile(QString(DefaultDataFolder().GetData()) + "default_light.json");
-    for (const Json::Value& e : Element(Member(names, "DefaultLightName"), m_lightSetIndex)) {
-        m_defaultLightNames.push_back(JsonText(Member(e, "LightName")));
-        const Json::Value& visible = Member(e, "visible");
-        m_defaultLightVisible.push_back(
-            visible.isBool() ? visible.asBool() : (visible.isNumeric() && visible.asDouble() != 0));
-        const Json::Value& value = Member(e, "value");
-        m_modeValues.push_back(value.isInt() ? value.asInt() : 0);
-    }
-    for (const Json::Value& e : Element(Member(names, "AreaLightName"), m_lightSetIndex))
-        m_areaLightNames.push_back(JsonText(Member(e, "LightName")));
-    m_userLightNames.clear();
-    const Json::Value lights = LoadJsonFile(QString(UserFolder().GetData()) + "veldo_light.config");
-    for (const Json::Value& e : Element(Member(lights, "LightInfo"), m_lightSetIndex))
-        m_userLightNames.push_back(JsonText(Member(e, "LightName")));
+    LoadLightNames(true);
 }
 
 // --- The settings record ----------------------------------------------------------------------

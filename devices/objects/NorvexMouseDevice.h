@@ -182,7 +182,6 @@ private:
 
     // A wireless link must be open and report the mouse on line; a cable link must be open.
     bool LinkUsable();
-    void BindProfilePanel();
     // The shooting panel, where the page has one: the mouse's folders, its guns restored where
     // broken, gun 1 and bullet 1 shown, and this device as its writer.
     void BindShootPanel();

@@ -7,10 +7,12 @@
 #include "devices/objects/FunctionPageTabs.h"
 #include "devices/objects/PowerDisplay.h"
 #include "panels/DeviceKeyButtonUI.h"
+#include "panels/DeviceProfileUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/SelectPanelUI.h"
 #include "profile/BasicProfiledata.h"
 #include "profile/DataFolders.h"
+#include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"
 #include "profile/TextRoutines.h"
 
@@ -29,6 +31,24 @@ namespace {
 
 constexpr int kMaxLights = 4096;
 constexpr auto kFailedFramePause = std::chrono::milliseconds(200);
+
+QString JsonText(const Json::Value& v) {
+    return v.isString() ? QString::fromStdString(v.asString()) : QString();
+}
+
+const Json::Value& Element(const Json::Value& v, int index) {
+    static const Json::Value kNull;
+    if (!v.isArray() || index < 0 || static_cast<Json::ArrayIndex>(index) >= v.size())
+        return kNull;
+    return v[static_cast<Json::ArrayIndex>(index)];
+}
+
+const Json::Value& Member(const Json::Value& v, const char* name) {
+    static const Json::Value kNull;
+    if (!v.isObject() || !v.isMember(name))
+        return kNull;
+    return v[name];
+}
 
 bool IsClass(QWidget* w, const char* className) {
     CControlUI* c = ui::AsControl(w);
@@ -366,6 +386,45 @@ CDuiString CNorvexUSBDevice::DefaultProfilePath() const {
 
 CDuiString CNorvexUSBDevice::UserFolder() const {
     return DeviceUserFolder(m_folderName.GetData());
+}
+
+void CNorvexUSBDevice::LoadLightNames(bool withAreas) {
+    m_defaultLightNames.clear();
+    m_defaultLightVisible.clear();
+    m_modeValues.clear();
+    m_areaLightNames.clear();
+    const Json::Value names =
+        LoadJsonFile(QString(DefaultDataFolder().GetData()) + "default_light.json");
+    for (const Json::Value& e : Element(Member(names, "DefaultLightName"), m_lightSetIndex)) {
+        m_defaultLightNames.push_back(JsonText(Member(e, "LightName")));
+        const Json::Value& visible = Member(e, "visible");
+        m_defaultLightVisible.push_back(
+            visible.isBool() ? visible.asBool() : (visible.isNumeric() && visible.asDouble() != 0));
+        const Json::Value& value = Member(e, "value");
+        m_modeValues.push_back(value.isInt() ? value.asInt() : 0);
+    }
+    if (withAreas) {
+        for (const Json::Value& e : Element(Member(names, "AreaLightName"), m_lightSetIndex))
+            m_areaLightNames.push_back(JsonText(Member(e, "LightName")));
+    }
+    m_userLightNames.clear();
+    const Json::Value lights = LoadJsonFile(QString(UserFolder().GetData()) + "veldo_light.config");
+    for (const Json::Value& e : Element(Member(lights, "LightInfo"), m_lightSetIndex))
+        m_userLightNames.push_back(JsonText(Member(e, "LightName")));
+}
+
+void CNorvexUSBDevice::BindProfilePanel(int profileKind) {
+    auto* panel = dynamic_cast<CDeviceProfileUI*>(m_profilePanel.data());
+    if (panel == nullptr)
+        return;
+    panel->SetDeviceKind(profileKind);
+    panel->InitProfilePanel(UserFolder(), DefaultProfilePath());
+    if (!panel->LoadProfileList()) {
+        ReportFailure(kNoticeProfileSaveFailed, panel->LastError());
+        return;
+    }
+    panel->SelectFunctionTab(1);
+    m_profileName = panel->CurrentProfileId();
 }
 
 }  // namespace ravo

@@ -219,6 +219,12 @@ protected:
     size_t CopyLightsAndPreview();
     // The tab layouts, looked up once.
     void FindTabs();
+    // Fills the light name lists and mode values from the default and the user light files;
+    // the area names only where the device has areas.
+    void LoadLightNames(bool withAreas);
+    // The profile panel (for profiles of the kind) names the profile the device uses: the
+    // list's selected one.
+    void BindProfilePanel(int profileKind);
 
     CommandLink m_link;
     CommandLink m_listenerLink;

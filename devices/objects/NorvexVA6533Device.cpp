@@ -34,28 +34,6 @@ constexpr char kReasonNoLibrary[] = "headset_audio_no_library";
 constexpr char kReasonNoDevice[] = "headset_audio_no_device";
 constexpr char kReasonNoVoiceChanger[] = "headset_voice_changer_unavailable";
 
-QString JsonText(const Json::Value& v) {
-    return v.isString() ? QString::fromStdString(v.asString()) : QString();
-}
-
-const Json::Value& Element(const Json::Value& v, int index) {
-    static const Json::Value kNull;
-    if (!v.isArray() || index < 0 || static_cast<Json::ArrayIndex>(index) >= v.size())
-        return kNull;
-    return v[static_cast<Json::ArrayIndex>(index)];
-}
-
-const Json::Value& Member(const Json::Value& v, const char* name) {
-    static const Json::Value kNull;
-    if (!v.isObject() || !v.isMember(name))
-        return kNull;
-    return v[name];
-}
-
-uint8_t StoredSpeed(uint8_t speed) {
-    return static_cast<uint8_t>(4 - std::min<uint8_t>(speed, 4));
-}
-
 QByteArray BandName(int band) {
     return "EQ_Slider" + QByteArray::number(band + 1);
 }
@@ -68,17 +46,13 @@ HeadsetAudio& SharedAudio() {
 
 }  // namespace
 
-CNorvexVA6533Device::CNorvexVA6533Device(QWidget* parent) : CNorvexUSBDevice(parent) {
-    m_deviceKind = 7;
-    m_profile.SetDefaultPath(DefaultProfilePathFor("HD"));
-    m_link.SetLinkMode(1);
-}
+const CNorvexPadLightingDevice::Traits kHeadsetTraits{7, "va6533_device_key_light", "headset",
+                                                      "ravo-hs-light",
+                                                      effects::HeadsetEffects::kHeadsetWave};
 
-CNorvexVA6533Device::~CNorvexVA6533Device() {
-    StopLightThread();
-    m_listener.Close();
-    if (CWindowUI* window = ui::OwnerWindow(this))
-        window->RemoveNotifier(this);
+CNorvexVA6533Device::CNorvexVA6533Device(QWidget* parent)
+    : CNorvexPadLightingDevice(parent, kHeadsetTraits) {
+    m_profile.SetDefaultPath(DefaultProfilePathFor("HD"));
 }
 
 CVoice6533ControlUI* CNorvexVA6533Device::VoicePanel() const {
@@ -92,9 +66,7 @@ CMagicControlUI* CNorvexVA6533Device::MagicPanel() const {
 // --- Page -------------------------------------------------------------------------------------
 
 int CNorvexVA6533Device::BuildPage() {
-    if (CWindowUI* window = ui::OwnerWindow(this))
-        window->AddNotifier(this);
-    const int built = BuildDevicePage();
+    const int built = CNorvexPadLightingDevice::BuildPage();
     InitAudio();
     return built;
 }
@@ -102,42 +74,11 @@ int CNorvexVA6533Device::BuildPage() {
 int CNorvexVA6533Device::BuildDevicePage() {
     if (m_pageLayout.IsEmpty())
         return CNorvexUSBDevice::BuildPage();
-    QWidget* container = ui::FindControl(this, "va6533_device_key_light");
-    if (container == nullptr)
+    if (CNorvexPadLightingDevice::BuildDevicePage() == 0)
         return 0;
-    for (QObject* child : container->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        CControlUI* c = ui::AsControl(w);
-        if (c != nullptr && c->GetClass() == CDeviceKeyButtonUI::kClassName)
-            BindButton(w, true);
-    }
-    if (m_keyLightContainer == nullptr)
-        m_keyLightContainer = container;
-    m_profilePanel = ui::FindControl(this, "DeviceProfileItem");
-    BindProfilePanel();
-    m_lightPanel = ui::FindControl(this, "LightControlItem");
-    if (CLightControlUI* panel = LightPanel()) {
-        panel->SetLayoutStyle(CLightControlUI::kMousePadStyle);
-        ReloadNameLists();
-        panel->SetModes(m_defaultLightNames, m_defaultLightVisible, kTopLightLevel, kTopLightLevel);
-    }
     m_voicePanel = ui::FindControl(this, "Voice6533ControlItem");
     m_magicPanel = ui::FindControl(this, "MagicControlItem");
     return 1;
-}
-
-void CNorvexVA6533Device::BindProfilePanel() {
-    auto* panel = dynamic_cast<CDeviceProfileUI*>(m_profilePanel.data());
-    if (panel == nullptr)
-        return;
-    panel->SetDeviceKind(7);
-    panel->InitProfilePanel(UserFolder(), DefaultProfilePath());
-    if (!panel->LoadProfileList()) {
-        ReportFailure(kNoticeProfileSaveFailed, panel->LastError());
-        return;
-    }
-    panel->SelectFunctionTab(1);
-    m_profileName = panel->CurrentProfileId();
 }
 
 // --- Audio ------------------------------------------------------------------------------------
@@ -482,106 +423,6 @@ bool CNorvexVA6533Device::SelectVoice(int voice) {
 
 // --- The headset's record, status and frames ---------------------------------------------------
 
-bool CNorvexVA6533Device::ReadRecordBytes(Record& record) {
-    if (!m_link.IsOpen())
-        return false;
-    std::array<uint8_t, 1> number{};
-    std::array<uint8_t, kReadLength> buffer{};
-    if (ReadMemory(m_link, number, 0) != kCommandOk || number[0] >= kProfileCount ||
-        ReadMemory(m_link, buffer, kRecordStride * number[0]) != kCommandOk) {
-        qCWarning(lcDevices) << "headset record not read; the last one is kept";
-        return false;
-    }
-    std::copy_n(buffer.begin(), kRecordLength, record.begin());
-    record[kProfileByte] = number[0];
-    const auto it = std::find(m_modeValues.begin(), m_modeValues.end(), int{record[kModeByte]});
-    if (it != m_modeValues.end())
-        record[kModeByte] = static_cast<uint8_t>(it - m_modeValues.begin());
-    record[kSpeedByte] = StoredSpeed(record[kSpeedByte]);
-    return true;
-}
-
-int CNorvexVA6533Device::ReadRecord() {
-    m_link.SetLightingSync(false);
-    if (m_modeValues.empty())
-        ReloadNameLists();
-    Record read{};
-    const bool ok = ReadRecordBytes(read);
-    std::scoped_lock lock(m_recordLock);
-    if (ok) {
-        m_recordRead = true;
-        const bool modeChanged = read[kModeByte] != m_record[kModeByte];
-        m_record = read;
-        LightSettings settings = m_effects.Engine().Settings();
-        settings.mode = read[kModeByte];
-        settings.brightness = read[kBrightnessByte];
-        settings.speed = read[kSpeedByte];
-        settings.direction = read[kDirectionByte];
-        settings.multiColor = read[kMultiColourByte];
-        settings.red = read[kRedByte];
-        settings.green = read[kGreenByte];
-        settings.blue = read[kBlueByte];
-        m_effects.Engine().Settings() = settings;
-        if (modeChanged)
-            m_effects.StartMode(read[kModeByte]);
-    }
-    return m_record[kProfileByte];
-}
-
-CNorvexVA6533Device::Record CNorvexVA6533Device::CurrentRecord() const {
-    std::scoped_lock lock(m_recordLock);
-    return m_record;
-}
-
-int CNorvexVA6533Device::WriteLightRecord(int profileNumber, int, int, int, int) {
-    if (m_modeValues.empty())
-        ReloadNameLists();
-    if (m_modeValues.empty()) {
-        ReportFailure(kNoticeLightModesMissing, "headset record not written: no mode list in " +
-                                                    QString(DefaultDataFolder().GetData()) +
-                                                    "default_light.json");
-        return 0;
-    }
-    if (profileNumber < 0 || profileNumber >= kProfileCount)
-        return 0;
-    if (!m_link.IsOpen())
-        return kCommandNoAnswer;
-    bool recordRead = false;
-    {
-        std::scoped_lock lock(m_recordLock);
-        recordRead = m_recordRead;
-    }
-    if (!recordRead) {
-        // The bytes past the settings are the headset's own: they go back only as read.
-        Record read{};
-        if (!ReadRecordBytes(read)) {
-            ReportFailure(kNoticeDeviceWriteFailed,
-                          "headset record not written: it could not be read first");
-            return kCommandNoAnswer;
-        }
-        std::scoped_lock lock(m_recordLock);
-        std::copy(read.begin() + kBlueByte + 1, read.end(), m_record.begin() + kBlueByte + 1);
-        m_record[kProfileByte] = read[kProfileByte];
-        m_recordRead = true;
-    }
-    Record bytes = CurrentRecord();
-    const size_t mode = bytes[kModeByte];
-    bytes[kModeByte] = static_cast<uint8_t>(
-        mode < m_modeValues.size() && mode <= 8 ? m_modeValues[mode] : m_modeValues[0]);
-    bytes[kSpeedByte] = StoredSpeed(bytes[kSpeedByte]);
-    int32_t r = BeginSettings(m_link);
-    if (r == kCommandOk)
-        r = WriteMemory(m_link, bytes, kRecordStride * static_cast<uint32_t>(profileNumber));
-    const int32_t end = EndSettings(m_link, 1);
-    if (r == kCommandOk)
-        r = end;
-    if (r != kCommandOk) {
-        ReportFailure(kNoticeDeviceWriteFailed, QString("headset record not written: %1").arg(r));
-        return r;
-    }
-    return 1;
-}
-
 void CNorvexVA6533Device::PollStatus() {
     if (!m_link.IsOpen())
         return;
@@ -638,40 +479,15 @@ void CNorvexVA6533Device::OnAttached() {
     StartLightThread();
 }
 
-void CNorvexVA6533Device::OnResync() {
-    ReadRecord();
-}
-
 void CNorvexVA6533Device::ReapplyAfterResume() {
     if (!m_link.IsOpen())
         return;
-    WriteLightRecord(0, 0, 0, 0, 0);
-    ApplyProfile();
-    RefreshPage();
+    CNorvexPadLightingDevice::ReapplyAfterResume();
     m_sentValid = false;
 }
 
-void CNorvexVA6533Device::SetProfilePaths() {
-    PointProfileAtFiles(m_profile);
-}
-
-CDuiString CNorvexVA6533Device::GetProfilePath() {
-    return m_profile.GetProfilePath();
-}
-
-bool CNorvexVA6533Device::SaveProfile() {
-    return SaveProfileFile(m_profile);
-}
-
-void CNorvexVA6533Device::SetLightSettings(const LightSettings& settings) {
-    CNorvexUSBDevice::SetLightSettings(settings);
-    m_profile.SetLightInfo(settings);
-}
-
 int CNorvexVA6533Device::ReloadProfile() {
-    SetProfilePaths();
-    m_profile.LoadSection(m_profile.GetProfilePath());
-    ApplyProfile();
+    CNorvexPadLightingDevice::ReloadProfile();
     m_audioSettings = m_profile.GetSystemSetStages();
     m_eqValues = m_audioSettings.eqType == kUserEqType
                      ? m_profile.GetCustomEqValues(m_audioSettings.customEqSelectIndex)
@@ -680,61 +496,8 @@ int CNorvexVA6533Device::ReloadProfile() {
     return 1;
 }
 
-bool CNorvexVA6533Device::RestoreDefaultProfile() {
-    if (!m_profile.LoadDefaultSection()) {
-        ReportFailure(kNoticeProfileSaveFailed, "defaults not restored: " + m_profile.LastError());
-        return false;
-    }
-    if (!m_profile.SaveProfile()) {
-        ReportFailure(kNoticeProfileSaveFailed, "defaults not saved: " + m_profile.LastError());
-        ReloadProfile();
-        return false;
-    }
-    ReloadProfile();
-    RefreshPage();
-    return true;
-}
-
-int CNorvexVA6533Device::ApplyProfile() {
-    m_lightSettings = m_profile.GetLightInfo();
-    std::scoped_lock lock(m_recordLock);
-    const bool modeChanged = m_record[kModeByte] != m_lightSettings.mode;
-    m_record[kModeByte] = m_lightSettings.mode;
-    m_record[kBrightnessByte] = m_lightSettings.brightness;
-    m_record[kSpeedByte] = m_lightSettings.speed;
-    m_record[kMultiColourByte] = m_lightSettings.multiColor;
-    m_record[kRedByte] = m_lightSettings.red;
-    m_record[kGreenByte] = m_lightSettings.green;
-    m_record[kBlueByte] = m_lightSettings.blue;
-    m_effects.Engine().Settings() = m_lightSettings;
-    if (modeChanged || m_steps.load(std::memory_order_relaxed) == 0)
-        m_effects.StartMode(m_lightSettings.mode);
-    m_profile.LoadLightList(m_profile.GetLightListPath());
-    std::vector<effects::LightOverride> overrides;
-    for (const LightListEntry& e : m_profile.GetLightList()) {
-        overrides.push_back({e.mode, e.brightness, e.speed, e.direction, e.multiColor, e.red,
-                             e.green, e.blue, e.present});
-    }
-    {
-        std::scoped_lock overrideLock(m_overrideLock);
-        m_overrides = std::move(overrides);
-        effects::LightOverrides::Restart(m_overrides);
-    }
-    std::vector<effects::SequenceStep> steps;
-    for (const LightStep& s : m_profile.GetLightSteps()) {
-        steps.push_back({s.mode, s.brightness, s.speed, s.direction, s.multiColor, s.red, s.green,
-                         s.blue, static_cast<uint32_t>(std::max(s.time, 0))});
-    }
-    std::scoped_lock sequenceLock(m_sequenceLock);
-    m_sequence = std::move(steps);
-    m_sequenceCursor = 0;
-    return 1;
-}
-
 void CNorvexVA6533Device::RefreshPage() {
-    ReloadNameLists();
-    if (CLightControlUI* panel = LightPanel())
-        panel->Show(m_lightSettings);
+    CNorvexPadLightingDevice::RefreshPage();
     if (CMagicControlUI* panel = MagicPanel()) {
         panel->ShowEnable(m_audioSettings.magicEnable != 0);
         panel->SelectOption(m_audioSettings.magicType);
@@ -754,95 +517,6 @@ void CNorvexVA6533Device::RefreshPage() {
         ShowBands();
     }
     ShowAudioAvailability();
-}
-
-void CNorvexVA6533Device::ReloadNameLists() {
-    m_defaultLightNames.clear();
-    m_defaultLightVisible.clear();
-    m_modeValues.clear();
-    m_areaLightNames.clear();
-    const Json::Value names =
-        LoadJsonFile(QString(DefaultDataFolder().GetData()) + "default_light.json");
-    for (const Json::Value& e : Element(Member(names, "DefaultLightName"), m_lightSetIndex)) {
-        m_defaultLightNames.push_back(JsonText(Member(e, "LightName")));
-        const Json::Value& visible = Member(e, "visible");
-        m_defaultLightVisible.push_back(
-            visible.isBool() ? visible.asBool() : (visible.isNumeric() && visible.asDouble() != 0));
-        const Json::Value& value = Member(e, "value");
-        m_modeValues.push_back(value.isInt() ? value.asInt() : 0);
-    }
-    m_userLightNames.clear();
-    const Json::Value lights = LoadJsonFile(QString(UserFolder().GetData()) + "veldo_light.config");
-    for (const Json::Value& e : Element(Member(lights, "LightInfo"), m_lightSetIndex))
-        m_userLightNames.push_back(JsonText(Member(e, "LightName")));
-}
-
-// --- Threads --------------------------------------------------------------------------------
-
-bool CNorvexVA6533Device::OpenListener(const std::string& path, int) {
-    if (m_listener.IsOpen())
-        return true;
-    return m_listener.Open(path);
-}
-
-void CNorvexVA6533Device::CloseListener(int) {
-    m_listener.Close();
-}
-
-void CNorvexVA6533Device::RequestResync() {
-    PostToObjectThread(this, [this] {
-        if (QWidget* item = GetSelectorItem())
-            ui::SetTimer(item, kResyncTimer, kResyncDelayMs);
-    });
-}
-
-void CNorvexVA6533Device::StartLightThread() {
-    m_lightThread.Start([this](StopEvent& stop) { RunLightThread(stop); }, "ravo-hs-light");
-}
-
-StopResult CNorvexVA6533Device::StopLightThread() {
-    return m_lightThread.Stop(kStopLimit);
-}
-
-void CNorvexVA6533Device::RunLightThread(StopEvent& stop) {
-    std::chrono::milliseconds wait = kTick;
-    const auto started = StopEvent::Clock::now();
-    while (!stop.WaitFor(wait)) {
-        if (!m_link.IsOpen() || m_link.LightingSync()) {
-            wait = kSuspendedWait;
-            continue;
-        }
-        std::array<LightEntry, kHeadsetLights> lights;
-        {
-            std::scoped_lock lock(m_recordLock);
-            const int mode = m_record[kModeByte];
-            const auto now =
-                static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          StopEvent::Clock::now() - started)
-                                          .count());
-            if (effects::MousePadEffects::PlaysSequence(mode)) {
-                wait = kTick;
-                effects::LightSequencePlayer::Play({m_sequenceLock, m_sequence, m_sequenceCursor},
-                                                   m_effects.Engine().Lights(),
-                                                   m_record[kSpeedByte], now);
-            } else {
-                wait = kTick * effects::MousePadEffects::Interval(m_record[kSpeedByte]);
-                m_effects.Step(mode, now);
-            }
-            {
-                std::scoped_lock overrideLock(m_overrideLock);
-                if (!m_overrides.empty())
-                    effects::LightOverrides::Apply(m_overrides, m_effects.Engine().Lights(), now);
-            }
-            std::copy_n(m_effects.Engine().Lights().begin(), kHeadsetLights, lights.begin());
-            std::scoped_lock lightLock(m_lightLock);
-            if (m_link.LightingSync())
-                continue;
-            std::copy_n(lights.begin(), std::min<size_t>(kHeadsetLights, m_lights.size()),
-                        m_lights.begin());
-        }
-        m_steps.fetch_add(1, std::memory_order_relaxed);
-    }
 }
 
 }  // namespace ravo
