@@ -19,6 +19,12 @@ namespace ravo::test {
 class MousePageFixture : public MainWndFixture,
                          public ::testing::WithParamInterface<virt::VirtualMouse::Link> {
 protected:
+    void SetUp() override {
+        MainWndFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        WaitShown();
+    }
     void TearDown() override {
         if (mousePlugged)
             bus->Unplug(mousePlugged);

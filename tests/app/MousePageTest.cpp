@@ -35,9 +35,6 @@ protected:
         MousePageFixture::SetUp();
         if (HasFatalFailure())
             return;
-        WaitShown();
-        if (HasFatalFailure())
-            return;
         PlugMouse(std::make_shared<virt::VirtualMouseMemory>(State()));
     }
     void TearDown() override {

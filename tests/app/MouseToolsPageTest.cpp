@@ -53,9 +53,6 @@ protected:
         MousePageFixture::SetUp();
         if (HasFatalFailure())
             return;
-        WaitShown();
-        if (HasFatalFailure())
-            return;
         SetFileDialogs(&dialogs);
         PlugMouse(std::make_shared<virt::VirtualMouseMemory>());
         if (HasFatalFailure())
