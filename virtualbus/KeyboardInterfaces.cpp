@@ -137,4 +137,39 @@ std::vector<VirtualInterfaceSpec> KeyboardReceiverInterfaces() {
     return KeyboardInterfaces(kKeyboardReceiverProductId);
 }
 
+std::vector<VirtualInterfaceSpec> CommandAndEventInterfaces(uint16_t vendorId, uint16_t productId,
+                                                            uint16_t version) {
+    const auto descriptor = KeyboardInterface1Descriptor();
+    const auto make = [&](uint8_t collection) {
+        VirtualInterfaceSpec spec;
+        spec.vendorId = vendorId;
+        spec.productId = productId;
+        spec.version = version;
+        spec.interfaceNumber = 1;
+        spec.collectionNumber = collection;
+        spec.reportDescriptor = descriptor;
+        return spec;
+    };
+    return {make(kKeyboardCommandReportId), make(kKeyboardEventReportId)};
+}
+
+uint16_t CommandReportSum(const uint8_t* report) {
+    uint32_t sum = 0;
+    for (size_t i = 3; i < kKeyboardCommandReportBytes; ++i)
+        sum += report[i];
+    return static_cast<uint16_t>(sum);
+}
+
+bool RangeInside(size_t offset, size_t length, size_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+size_t CollectionIndex(const VirtualDevice& device, uint8_t collection, size_t fallback) {
+    for (size_t i = 0; i < device.InterfaceCount(); ++i) {
+        if (device.Spec(i).collectionNumber == collection)
+            return i;
+    }
+    return fallback;
+}
+
 }  // namespace ravo::virt

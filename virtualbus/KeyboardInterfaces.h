@@ -35,4 +35,16 @@ std::vector<uint8_t> KeyboardInterface0Descriptor();
 std::vector<VirtualInterfaceSpec> KeyboardCableInterfaces();
 std::vector<VirtualInterfaceSpec> KeyboardReceiverInterfaces();
 
+// Interface 1 of a device built on the keyboard's firmware that serves only its command
+// collection (4) and event collection (3), in that order.
+std::vector<VirtualInterfaceSpec> CommandAndEventInterfaces(uint16_t vendorId, uint16_t productId,
+                                                            uint16_t version);
+
+// Checksum of a command report: the 16-bit sum of bytes 3..63, kept little-endian in bytes 1-2.
+uint16_t CommandReportSum(const uint8_t* report);
+// Whether [offset, offset + length) lies inside a memory of `size` bytes.
+bool RangeInside(size_t offset, size_t length, size_t size);
+// The interface index of the collection with this number, or the fallback.
+size_t CollectionIndex(const VirtualDevice& device, uint8_t collection, size_t fallback);
+
 }  // namespace ravo::virt

@@ -1,7 +1,7 @@
 #include "virtualbus/VirtualHeadset.h"
 
-#include <QDir>
-#include <QFile>
+#include "virtualbus/VirtualStateFile.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -75,30 +75,15 @@ VirtualHeadset::VirtualHeadset(VirtualMousePadState state, QString stateFile)
 
 std::shared_ptr<VirtualHeadset> VirtualHeadset::FromStateFile(const QString& path) {
     VirtualMousePadState state = Defaults();
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcVirtualHeadset, "cannot read the virtual headset state %s: %s",
-                      qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        } else if (file.size() > kMaxStateFileBytes ||
-                   !state.Parse(file.read(kMaxStateFileBytes))) {
-            state = Defaults();
-            qCWarning(lcVirtualHeadset,
-                      "the virtual headset state %s is not valid; using the factory state",
-                      qUtf8Printable(path));
-        }
-    }
+    if (!ReadVirtualStateFile(path, kMaxStateFileBytes, "headset", lcVirtualHeadset(),
+                              [&](const QByteArray& bytes) { return state.Parse(bytes); }))
+        state = Defaults();
     return std::make_shared<VirtualHeadset>(state, path);
 }
 
 QString VirtualHeadset::DefaultStateFilePath() {
-    const QString explicitPath = qEnvironmentVariable("RAVO_TKL_VIRTUAL_HEADSET_STATE");
-    if (!explicitPath.isEmpty())
-        return explicitPath;
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/RAVO TKL RGB/virtual-headset.json");
+    return VirtualStateFilePath("RAVO_TKL_VIRTUAL_HEADSET_STATE",
+                                QStringLiteral("virtual-headset.json"));
 }
 
 bool VirtualHeadset::OnOutputReport(VirtualDevice& device, size_t index,

@@ -15,27 +15,6 @@ constexpr size_t kMaxPayload = kReportLength - kPayload;
 // The receiver's radio hop carries at most this many payload bytes per chunk.
 constexpr size_t kMaxReceiverPayload = 24;
 
-uint16_t Sum(const uint8_t* report) {
-    uint32_t sum = 0;
-    for (size_t i = 3; i < kReportLength; ++i)
-        sum += report[i];
-    return static_cast<uint16_t>(sum);
-}
-
-// Whether [offset, offset + length) lies inside a memory of `size` bytes.
-bool Inside(size_t offset, size_t length, size_t size) {
-    return offset <= size && length <= size - offset;
-}
-
-// The interface index of the collection with this number, or the fallback.
-size_t CollectionIndex(const VirtualDevice& device, uint8_t collection, size_t fallback) {
-    for (size_t i = 0; i < device.InterfaceCount(); ++i) {
-        if (device.Spec(i).collectionNumber == collection)
-            return i;
-    }
-    return fallback;
-}
-
 constexpr uint8_t kCommandCollection = 4;
 constexpr uint8_t kEventCollection = 3;
 constexpr uint8_t kKeyCollection = 1;
@@ -116,7 +95,7 @@ int VirtualKeyboard::ResumeCount() const {
 }
 
 void VirtualKeyboard::Seal(Answer& answer) {
-    const uint16_t sum = Sum(answer.bytes.data());
+    const uint16_t sum = CommandReportSum(answer.bytes.data());
     answer.bytes[1] = static_cast<uint8_t>(sum & 0xFF);
     answer.bytes[2] = static_cast<uint8_t>(sum >> 8);
 }
@@ -175,8 +154,8 @@ bool VirtualKeyboard::OnOutputReport(VirtualDevice& device, size_t index,
             Answer& answer = answers[answerCount++];
             answer.bytes[0] = kKeyboardCommandReportId;
             std::memcpy(answer.bytes.data() + 3, request + 3, 4);  // echo code, length, offset
-            const bool checksumOk =
-                request[1] == (Sum(request) & 0xFF) && request[2] == (Sum(request) >> 8);
+            const bool checksumOk = request[1] == (CommandReportSum(request) & 0xFF) &&
+                                    request[2] == (CommandReportSum(request) >> 8);
             if (m_link == Link::Receiver && !m_online) {
                 answer.bytes[3] = kOfflineCode;
                 answer.bytes[7] = kStatusOk;
@@ -214,7 +193,7 @@ void VirtualKeyboard::Execute(const uint8_t* request, Answer& answer) {
     const size_t maxPayload = m_link == Link::Receiver ? kMaxReceiverPayload : kMaxPayload;
 
     auto read = [&](const uint8_t* memory, size_t size) {
-        if (length > maxPayload || !Inside(offset, length, size)) {
+        if (length > maxPayload || !RangeInside(offset, length, size)) {
             status = kStatusRejected;
             return;
         }
@@ -222,7 +201,7 @@ void VirtualKeyboard::Execute(const uint8_t* request, Answer& answer) {
     };
     // Stores the payload; `lasting` changes are the keyboard's flash and are saved.
     auto write = [&](uint8_t* memory, size_t size, bool& changed, bool lasting) {
-        if (length > maxPayload || !Inside(offset, length, size)) {
+        if (length > maxPayload || !RangeInside(offset, length, size)) {
             status = kStatusRejected;
             return;
         }

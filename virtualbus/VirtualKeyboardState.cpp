@@ -1,7 +1,6 @@
 #include "virtualbus/VirtualKeyboardState.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "virtualbus/VirtualStateFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,30 +71,6 @@ const std::vector<std::vector<int>>& BoardRows() {
     return rows;
 }
 
-QString Hex(const uint8_t* data, size_t length) {
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)).toHex());
-}
-
-template <size_t N>
-bool FromHex(const QJsonObject& object, const char* name, std::array<uint8_t, N>& out) {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (!value.isString())
-        return false;
-    const QByteArray text = value.toString().toLatin1();
-    if (static_cast<size_t>(text.size()) != N * 2)
-        return false;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    const QByteArray bytes = QByteArray::fromHex(text);
-    if (static_cast<size_t>(bytes.size()) != N)
-        return false;
-    std::copy(bytes.begin(), bytes.end(), out.begin());
-    return true;
-}
-
 constexpr int kFormat = 1;
 
 }  // namespace
@@ -161,30 +136,25 @@ int VirtualKeyboardState::PositionOfCode(uint8_t type, uint8_t parameter1,
 }
 
 QByteArray VirtualKeyboardState::Serialize() const {
-    QJsonObject o;
-    o.insert(QStringLiteral("format"), kFormat);
-    o.insert(QStringLiteral("info"), Hex(info.data(), info.size()));
-    o.insert(QStringLiteral("keyTable"), Hex(keyTable.data(), keyTable.size()));
-    o.insert(QStringLiteral("ledMap"), Hex(ledMap.data(), ledMap.size()));
-    o.insert(QStringLiteral("lightMemory"), Hex(lightMemory.data(), lightMemory.size()));
-    o.insert(QStringLiteral("macroMemory"), Hex(macroMemory.data(), macroMemory.size()));
-    o.insert(QStringLiteral("colourPages"), Hex(colourPages.data(), colourPages.size()));
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return StateDocument({{QStringLiteral("info"), HexString(info)},
+                          {QStringLiteral("keyTable"), HexString(keyTable)},
+                          {QStringLiteral("ledMap"), HexString(ledMap)},
+                          {QStringLiteral("lightMemory"), HexString(lightMemory)},
+                          {QStringLiteral("macroMemory"), HexString(macroMemory)},
+                          {QStringLiteral("colourPages"), HexString(colourPages)}},
+                         kFormat);
 }
 
 bool VirtualKeyboardState::Parse(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject o = document.object();
-    if (o.value(QStringLiteral("format")).toInt(-1) != kFormat)
+    const std::optional<QJsonObject> o = ParseStateDocument(bytes, kFormat);
+    if (!o)
         return false;
     VirtualKeyboardState parsed = *this;
-    if (!FromHex(o, "info", parsed.info) || !FromHex(o, "keyTable", parsed.keyTable) ||
-        !FromHex(o, "ledMap", parsed.ledMap) || !FromHex(o, "lightMemory", parsed.lightMemory) ||
-        !FromHex(o, "macroMemory", parsed.macroMemory) ||
-        !FromHex(o, "colourPages", parsed.colourPages))
+    if (!BytesFromHex(*o, "info", parsed.info) || !BytesFromHex(*o, "keyTable", parsed.keyTable) ||
+        !BytesFromHex(*o, "ledMap", parsed.ledMap) ||
+        !BytesFromHex(*o, "lightMemory", parsed.lightMemory) ||
+        !BytesFromHex(*o, "macroMemory", parsed.macroMemory) ||
+        !BytesFromHex(*o, "colourPages", parsed.colourPages))
         return false;
     *this = parsed;
     return true;

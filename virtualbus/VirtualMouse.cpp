@@ -2,13 +2,9 @@
 
 #include "virtualbus/KeyboardInterfaces.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "virtualbus/VirtualStateFile.h"
+
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -28,54 +24,6 @@ constexpr uint8_t kEventCollection = 3;
 constexpr int kFormat = 1;
 constexpr qint64 kMaxStateFileBytes = 1 << 20;
 
-uint16_t Sum(const uint8_t* report) {
-    uint32_t sum = 0;
-    for (size_t i = 3; i < kReportLength; ++i)
-        sum += report[i];
-    return static_cast<uint16_t>(sum);
-}
-
-bool Inside(size_t offset, size_t length, size_t size) {
-    return offset <= size && length <= size - offset;
-}
-
-size_t CollectionIndex(const VirtualDevice& device, uint8_t collection, size_t fallback) {
-    for (size_t i = 0; i < device.InterfaceCount(); ++i)
-        if (device.Spec(i).collectionNumber == collection)
-            return i;
-    return fallback;
-}
-
-template <size_t N>
-bool FromHex(const QJsonObject& o, const char* key, std::array<uint8_t, N>& out) {
-    const QByteArray bytes = QByteArray::fromHex(o.value(QLatin1String(key)).toString().toLatin1());
-    if (bytes.size() != static_cast<qsizetype>(N))
-        return false;
-    std::memcpy(out.data(), bytes.constData(), N);
-    return true;
-}
-
-template <size_t N>
-QString Hex(const std::array<uint8_t, N>& bytes) {
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(N)).toHex());
-}
-
-std::vector<VirtualInterfaceSpec> MouseInterfaces(uint16_t productId) {
-    const auto descriptor = KeyboardInterface1Descriptor();
-    const auto make = [&](uint8_t collection) {
-        VirtualInterfaceSpec spec;
-        spec.vendorId = kMouseVendorId;
-        spec.productId = productId;
-        spec.version = kMouseFirmwareVersion;
-        spec.interfaceNumber = 1;
-        spec.collectionNumber = collection;
-        spec.reportDescriptor = descriptor;
-        return spec;
-    };
-    return {make(kCommandCollection), make(kEventCollection)};
-}
-
 // The buttons' factory codes in the order the mouse lists them.
 constexpr uint8_t kFactoryTable[][3] = {
     {0x10, 0x01, 0x00}, {0x10, 0x02, 0x00}, {0x10, 0x04, 0x00}, {0x10, 0x08, 0x00},
@@ -91,11 +39,12 @@ constexpr uint8_t kFactoryStages[5][4] = {
 }  // namespace
 
 std::vector<VirtualInterfaceSpec> MouseCableInterfaces() {
-    return MouseInterfaces(kMouseCableProductId);
+    return CommandAndEventInterfaces(kMouseVendorId, kMouseCableProductId, kMouseFirmwareVersion);
 }
 
 std::vector<VirtualInterfaceSpec> MouseReceiverInterfaces() {
-    return MouseInterfaces(kMouseReceiverProductId);
+    return CommandAndEventInterfaces(kMouseVendorId, kMouseReceiverProductId,
+                                     kMouseFirmwareVersion);
 }
 
 void VirtualMouseState::SetSensor(uint16_t sensor, uint8_t step, uint16_t positions,
@@ -153,29 +102,24 @@ int VirtualMouseState::PositionOfCode(uint8_t type, uint8_t p1, uint8_t p2) cons
 }
 
 QByteArray VirtualMouseState::Serialize() const {
-    QJsonObject o;
-    o.insert(QStringLiteral("format"), kFormat);
-    o.insert(QStringLiteral("info"), Hex(info));
-    o.insert(QStringLiteral("keyTable"), Hex(keyTable));
-    o.insert(QStringLiteral("records"), Hex(records));
-    o.insert(QStringLiteral("macroMemory"), Hex(macroMemory));
-    o.insert(QStringLiteral("shootMemory"), Hex(shootMemory));
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return StateDocument({{QStringLiteral("info"), HexString(info)},
+                          {QStringLiteral("keyTable"), HexString(keyTable)},
+                          {QStringLiteral("records"), HexString(records)},
+                          {QStringLiteral("macroMemory"), HexString(macroMemory)},
+                          {QStringLiteral("shootMemory"), HexString(shootMemory)}},
+                         kFormat);
 }
 
 bool VirtualMouseState::Parse(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject o = document.object();
-    if (o.value(QStringLiteral("format")).toInt(-1) != kFormat)
+    const std::optional<QJsonObject> o = ParseStateDocument(bytes, kFormat);
+    if (!o)
         return false;
     auto parsed = std::make_unique<VirtualMouseState>(*this);
-    if (!FromHex(o, "info", parsed->info) || !FromHex(o, "keyTable", parsed->keyTable) ||
-        !FromHex(o, "records", parsed->records) ||
-        !FromHex(o, "macroMemory", parsed->macroMemory) ||
-        !FromHex(o, "shootMemory", parsed->shootMemory))
+    if (!BytesFromHex(*o, "info", parsed->info) ||
+        !BytesFromHex(*o, "keyTable", parsed->keyTable) ||
+        !BytesFromHex(*o, "records", parsed->records) ||
+        !BytesFromHex(*o, "macroMemory", parsed->macroMemory) ||
+        !BytesFromHex(*o, "shootMemory", parsed->shootMemory))
         return false;
     *this = *parsed;
     return true;
@@ -184,74 +128,19 @@ bool VirtualMouseState::Parse(const QByteArray& bytes) {
 // --- Memory -----------------------------------------------------------------------------------
 
 VirtualMouseMemory::VirtualMouseMemory(VirtualMouseState state, QString stateFile)
-    : m_stateFile(std::move(stateFile)), m_state(std::move(state)) {}
-
-VirtualMouseMemory::~VirtualMouseMemory() {
-    std::lock_guard lock(m_mutex);
-    (void)SaveLocked();  // a failure is logged; there is no one left to tell
-}
+    : VirtualFlash(std::move(state), std::move(stateFile), lcVirtualMouse()) {}
 
 std::shared_ptr<VirtualMouseMemory> VirtualMouseMemory::FromStateFile(const QString& path) {
     auto state = std::make_unique<VirtualMouseState>(VirtualMouseState::Defaults());
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcVirtualMouse, "cannot read the virtual mouse state %s: %s",
-                      qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        } else if (file.size() > kMaxStateFileBytes ||
-                   !state->Parse(file.read(kMaxStateFileBytes))) {
-            *state = VirtualMouseState::Defaults();
-            qCWarning(lcVirtualMouse,
-                      "the virtual mouse state %s is not valid; using the factory state",
-                      qUtf8Printable(path));
-        }
-    }
+    if (!ReadVirtualStateFile(path, kMaxStateFileBytes, "mouse", lcVirtualMouse(),
+                              [&](const QByteArray& bytes) { return state->Parse(bytes); }))
+        *state = VirtualMouseState::Defaults();
     return std::make_shared<VirtualMouseMemory>(*state, path);
 }
 
 QString VirtualMouseMemory::DefaultStateFilePath() {
-    const QString explicitPath = qEnvironmentVariable("RAVO_TKL_VIRTUAL_MOUSE_STATE");
-    if (!explicitPath.isEmpty())
-        return explicitPath;
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/RAVO TKL RGB/virtual-mouse.json");
-}
-
-VirtualMouseState VirtualMouseMemory::Snapshot() const {
-    std::lock_guard lock(m_mutex);
-    return m_state;
-}
-
-void VirtualMouseMemory::Access(
-    const std::function<void(VirtualMouseState&, bool& changed)>& access) {
-    std::lock_guard lock(m_mutex);
-    bool changed = false;
-    access(m_state, changed);
-    if (changed)
-        m_dirty = true;
-}
-
-bool VirtualMouseMemory::Flush() {
-    std::lock_guard lock(m_mutex);
-    return SaveLocked();
-}
-
-bool VirtualMouseMemory::SaveLocked() {
-    if (m_stateFile.isEmpty() || !m_dirty)
-        return true;
-    const QFileInfo info(m_stateFile);
-    QSaveFile file(m_stateFile);
-    const QByteArray bytes = m_state.Serialize();
-    if (!QDir().mkpath(info.absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcVirtualMouse, "cannot write %s: %s", qUtf8Printable(m_stateFile),
-                  qUtf8Printable(file.errorString()));
-        return false;
-    }
-    m_dirty = false;
-    return true;
+    return VirtualStateFilePath("RAVO_TKL_VIRTUAL_MOUSE_STATE",
+                                QStringLiteral("virtual-mouse.json"));
 }
 
 // --- Firmware ---------------------------------------------------------------------------------
@@ -329,8 +218,8 @@ bool VirtualMouse::OnOutputReport(VirtualDevice& device, size_t index,
         }
         answer[0] = kCommandReportId;
         std::memcpy(answer.data() + 3, request + 3, 4);  // echo code, length, offset
-        const bool checksumOk =
-            request[1] == (Sum(request) & 0xFF) && request[2] == (Sum(request) >> 8);
+        const bool checksumOk = request[1] == (CommandReportSum(request) & 0xFF) &&
+                                request[2] == (CommandReportSum(request) >> 8);
         if (m_link == Link::Receiver && !m_online) {
             answer[3] = kOfflineCode;
             answer[7] = kStatusOk;
@@ -341,7 +230,7 @@ bool VirtualMouse::OnOutputReport(VirtualDevice& device, size_t index,
         } else {
             answer[7] = Execute(request, answer.data() + kPayload);
         }
-        const uint16_t sum = Sum(answer.data());
+        const uint16_t sum = CommandReportSum(answer.data());
         answer[1] = static_cast<uint8_t>(sum & 0xFF);
         answer[2] = static_cast<uint8_t>(sum >> 8);
         logged.answered = true;
@@ -361,14 +250,14 @@ uint8_t VirtualMouse::Execute(const uint8_t* request, uint8_t* data) {
     const size_t maxPayload = m_link == Link::Receiver ? kMaxReceiverPayload : kMaxCablePayload;
     uint8_t status = kStatusOk;
     auto read = [&](const uint8_t* memory, size_t size) {
-        if (length > maxPayload || !Inside(offset, length, size)) {
+        if (length > maxPayload || !RangeInside(offset, length, size)) {
             status = kStatusRejected;
             return;
         }
         std::memcpy(data, memory + offset, length);
     };
     auto write = [&](uint8_t* memory, size_t size, bool& changed) {
-        if (length > maxPayload || !Inside(offset, length, size)) {
+        if (length > maxPayload || !RangeInside(offset, length, size)) {
             status = kStatusRejected;
             return;
         }

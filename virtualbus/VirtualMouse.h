@@ -1,5 +1,6 @@
 #pragma once
 
+#include "virtualbus/VirtualFlash.h"
 #include "virtualbus/VirtualHidBus.h"
 
 #include <QByteArray>
@@ -62,15 +63,11 @@ struct VirtualMouseState {
     bool Parse(const QByteArray& bytes);
 };
 
-// The memory of one virtual mouse, shared by its cable and receiver links; with a state file
-// it behaves like flash (written atomically whenever the mouse has taken a change).
-class VirtualMouseMemory {
+// The memory of one virtual mouse, shared by its cable and receiver links.
+class VirtualMouseMemory : public VirtualFlash<VirtualMouseState> {
 public:
     explicit VirtualMouseMemory(VirtualMouseState state = VirtualMouseState::Defaults(),
                                 QString stateFile = {});
-    ~VirtualMouseMemory();
-    VirtualMouseMemory(const VirtualMouseMemory&) = delete;
-    VirtualMouseMemory& operator=(const VirtualMouseMemory&) = delete;
 
     // The state kept in `path` when it holds a valid one, else the factory state (a malformed
     // file is left alone until the mouse first saves over it).
@@ -78,21 +75,6 @@ public:
     // RAVO_TKL_VIRTUAL_MOUSE_STATE when set, else $XDG_STATE_HOME (or ~/.local/state) +
     // "/RAVO TKL RGB/virtual-mouse.json".
     static QString DefaultStateFilePath();
-
-    VirtualMouseState Snapshot() const;
-    // Runs `access` under the lock; `changed` marks unsaved changes.
-    void Access(const std::function<void(VirtualMouseState&, bool& changed)>& access);
-    // Writes unsaved changes (no-op without a state file); false when it could not.
-    [[nodiscard]] bool Flush();
-    QString StateFile() const { return m_stateFile; }
-
-private:
-    bool SaveLocked();
-
-    const QString m_stateFile;
-    mutable std::mutex m_mutex;
-    VirtualMouseState m_state;  // guarded by m_mutex
-    bool m_dirty = false;       // guarded by m_mutex
 };
 
 // The mouse's firmware as one link sees it. It speaks the keyboard's command set with the

@@ -2,13 +2,9 @@
 
 #include "virtualbus/KeyboardInterfaces.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "virtualbus/VirtualStateFile.h"
+
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -28,54 +24,11 @@ constexpr uint8_t kEventCollection = 3;
 constexpr int kFormat = 1;
 constexpr qint64 kMaxStateFileBytes = 1 << 16;
 
-uint16_t Sum(const uint8_t* report) {
-    uint32_t sum = 0;
-    for (size_t i = 3; i < kReportLength; ++i)
-        sum += report[i];
-    return static_cast<uint16_t>(sum);
-}
-
-bool Inside(size_t offset, size_t length, size_t size) {
-    return offset <= size && length <= size - offset;
-}
-
-size_t CollectionIndex(const VirtualDevice& device, uint8_t collection, size_t fallback) {
-    for (size_t i = 0; i < device.InterfaceCount(); ++i)
-        if (device.Spec(i).collectionNumber == collection)
-            return i;
-    return fallback;
-}
-
-template <size_t N>
-bool FromHex(const QJsonObject& o, const char* key, std::array<uint8_t, N>& out) {
-    const QByteArray bytes = QByteArray::fromHex(o.value(QLatin1String(key)).toString().toLatin1());
-    if (bytes.size() != static_cast<qsizetype>(N))
-        return false;
-    std::memcpy(out.data(), bytes.constData(), N);
-    return true;
-}
-
-template <size_t N>
-QString Hex(const std::array<uint8_t, N>& bytes) {
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(N)).toHex());
-}
-
 }  // namespace
 
 std::vector<VirtualInterfaceSpec> MousePadInterfaces() {
-    const auto descriptor = KeyboardInterface1Descriptor();
-    const auto make = [&](uint8_t collection) {
-        VirtualInterfaceSpec spec;
-        spec.vendorId = kMousePadVendorId;
-        spec.productId = kMousePadProductId;
-        spec.version = kMousePadFirmwareVersion;
-        spec.interfaceNumber = 1;
-        spec.collectionNumber = collection;
-        spec.reportDescriptor = descriptor;
-        return spec;
-    };
-    return {make(kCommandCollection), make(kEventCollection)};
+    return CommandAndEventInterfaces(kMousePadVendorId, kMousePadProductId,
+                                     kMousePadFirmwareVersion);
 }
 
 VirtualMousePadState VirtualMousePadState::Defaults() {
@@ -100,23 +53,18 @@ VirtualMousePadState VirtualMousePadState::Defaults() {
 }
 
 QByteArray VirtualMousePadState::Serialize() const {
-    QJsonObject o;
-    o.insert(QStringLiteral("format"), kFormat);
-    o.insert(QStringLiteral("info"), Hex(info));
-    o.insert(QStringLiteral("lightMemory"), Hex(lightMemory));
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return StateDocument({{QStringLiteral("info"), HexString(info)},
+                          {QStringLiteral("lightMemory"), HexString(lightMemory)}},
+                         kFormat);
 }
 
 bool VirtualMousePadState::Parse(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject o = document.object();
-    if (o.value(QStringLiteral("format")).toInt(-1) != kFormat)
+    const std::optional<QJsonObject> o = ParseStateDocument(bytes, kFormat);
+    if (!o)
         return false;
     VirtualMousePadState parsed = *this;
-    if (!FromHex(o, "info", parsed.info) || !FromHex(o, "lightMemory", parsed.lightMemory))
+    if (!BytesFromHex(*o, "info", parsed.info) ||
+        !BytesFromHex(*o, "lightMemory", parsed.lightMemory))
         return false;
     *this = parsed;
     return true;
@@ -132,30 +80,15 @@ VirtualMousePad::~VirtualMousePad() {
 
 std::shared_ptr<VirtualMousePad> VirtualMousePad::FromStateFile(const QString& path) {
     VirtualMousePadState state = VirtualMousePadState::Defaults();
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcVirtualPad, "cannot read the virtual mouse pad state %s: %s",
-                      qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        } else if (file.size() > kMaxStateFileBytes ||
-                   !state.Parse(file.read(kMaxStateFileBytes))) {
-            state = VirtualMousePadState::Defaults();
-            qCWarning(lcVirtualPad,
-                      "the virtual mouse pad state %s is not valid; using the factory state",
-                      qUtf8Printable(path));
-        }
-    }
+    if (!ReadVirtualStateFile(path, kMaxStateFileBytes, "mouse pad", lcVirtualPad(),
+                              [&](const QByteArray& bytes) { return state.Parse(bytes); }))
+        state = VirtualMousePadState::Defaults();
     return std::make_shared<VirtualMousePad>(state, path);
 }
 
 QString VirtualMousePad::DefaultStateFilePath() {
-    const QString explicitPath = qEnvironmentVariable("RAVO_TKL_VIRTUAL_PAD_STATE");
-    if (!explicitPath.isEmpty())
-        return explicitPath;
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/RAVO TKL RGB/virtual-mousepad.json");
+    return VirtualStateFilePath("RAVO_TKL_VIRTUAL_PAD_STATE",
+                                QStringLiteral("virtual-mousepad.json"));
 }
 
 void VirtualMousePad::OnAttached(const std::weak_ptr<VirtualDevice>& device) {
@@ -236,15 +169,15 @@ bool VirtualMousePad::OnOutputReport(VirtualDevice& device, size_t index,
         }
         answer[0] = kCommandReportId;
         std::memcpy(answer.data() + 3, request + 3, 4);  // echo code, length, offset
-        const bool checksumOk =
-            request[1] == (Sum(request) & 0xFF) && request[2] == (Sum(request) >> 8);
+        const bool checksumOk = request[1] == (CommandReportSum(request) & 0xFF) &&
+                                request[2] == (CommandReportSum(request) >> 8);
         if (!checksumOk)
             answer[7] = kStatusRejected;
         else if (faultHit)
             answer[7] = m_fault.status;
         else
             answer[7] = ExecuteLocked(request, answer.data() + kPayload);
-        const uint16_t sum = Sum(answer.data());
+        const uint16_t sum = CommandReportSum(answer.data());
         answer[1] = static_cast<uint8_t>(sum & 0xFF);
         answer[2] = static_cast<uint8_t>(sum >> 8);
         logged.answered = true;
@@ -266,7 +199,7 @@ uint8_t VirtualMousePad::ExecuteLocked(const uint8_t* request, uint8_t* data) {
     const size_t offset = size_t{request[5]} | size_t{request[6]} << 8;
     const uint8_t* payload = request + kPayload;
     auto read = [&](const uint8_t* memory, size_t size) -> uint8_t {
-        if (length > kMaxPayload || !Inside(offset, length, size))
+        if (length > kMaxPayload || !RangeInside(offset, length, size))
             return kStatusRejected;
         std::memcpy(data, memory + offset, length);
         return kStatusOk;
@@ -283,7 +216,7 @@ uint8_t VirtualMousePad::ExecuteLocked(const uint8_t* request, uint8_t* data) {
         case 0x05:
             return read(m_state.lightMemory.data(), m_state.lightMemory.size());
         case 0x06:
-            if (length > kMaxPayload || !Inside(offset, length, m_state.lightMemory.size()))
+            if (length > kMaxPayload || !RangeInside(offset, length, m_state.lightMemory.size()))
                 return kStatusRejected;
             std::memcpy(m_state.lightMemory.data() + offset, payload, length);
             m_dirty = true;
@@ -292,7 +225,7 @@ uint8_t VirtualMousePad::ExecuteLocked(const uint8_t* request, uint8_t* data) {
             return kStatusOk;
         case 0x12:
             // The pad has no more lights than its own.
-            if (length == 0 || !Inside(offset, length, m_state.liveFrame.size()))
+            if (length == 0 || !RangeInside(offset, length, m_state.liveFrame.size()))
                 return kStatusRejected;
             std::memcpy(m_state.liveFrame.data() + offset, payload, length);
             return kStatusOk;
@@ -309,15 +242,8 @@ uint8_t VirtualMousePad::ExecuteLocked(const uint8_t* request, uint8_t* data) {
 bool VirtualMousePad::SaveLocked() {
     if (m_stateFile.isEmpty() || !m_dirty)
         return true;
-    const QFileInfo info(m_stateFile);
-    QSaveFile file(m_stateFile);
-    const QByteArray bytes = m_state.Serialize();
-    if (!QDir().mkpath(info.absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcVirtualPad, "cannot write %s: %s", qUtf8Printable(m_stateFile),
-                  qUtf8Printable(file.errorString()));
+    if (!WriteVirtualStateFile(m_stateFile, m_state.Serialize(), lcVirtualPad()))
         return false;
-    }
     m_dirty = false;
     return true;
 }

@@ -60,14 +60,7 @@ protected:
             audio.SetFailing(false);
     }
 
-    CDeviceOptionUI* HeadsetItem() const {
-        for (int i = 0; i < window->Devices().ItemCount(); ++i) {
-            auto* item = dynamic_cast<CDeviceOptionUI*>(window->Devices().ItemAt(i));
-            if (item != nullptr && item->DeviceType() == 7)
-                return item;
-        }
-        return nullptr;
-    }
+    CDeviceOptionUI* HeadsetItem() const { return ItemOfType(7); }
     CNorvexVA6533Device* Headset() const {
         CDeviceOptionUI* item = HeadsetItem();
         return item ? dynamic_cast<CNorvexVA6533Device*>(item->DeviceObject()) : nullptr;
@@ -78,9 +71,6 @@ protected:
     template <class T>
     T* ControlAs(const char* name) const {
         return qobject_cast<T*>(Control(name));
-    }
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-        return QTest::qWaitFor(condition, ms);
     }
 
     // As a user does it.

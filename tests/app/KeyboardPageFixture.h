@@ -65,10 +65,6 @@ protected:
         return qobject_cast<T*>(Control(name));
     }
 
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-
     // As a user does it: choose, click, type and leave the field.
     void ClickControl(const char* name) {
         auto* button = ControlAs<QAbstractButton>(name);

@@ -4,6 +4,7 @@
 // starts it; its layout and control classes come from the skin beside the test program.
 
 #include "app/ControlClasses.h"
+#include "app/DeviceOptionUI.h"
 #include "app/MainMessages.h"
 #include "app/MainWnd.h"
 #include "app/RegisteredMessages.h"
@@ -14,10 +15,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace ravo::test {
@@ -56,6 +59,27 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(Find(name));
         ASSERT_NE(button, nullptr) << name;
         button->click();
+    }
+    static bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+        return QTest::qWaitFor(condition, ms);
+    }
+    // The device list's first item for this device type, or null.
+    CDeviceOptionUI* ItemOfType(int type) const {
+        for (int i = 0; i < window->Devices().ItemCount(); ++i) {
+            auto* item = dynamic_cast<CDeviceOptionUI*>(window->Devices().ItemAt(i));
+            if (item != nullptr && item->DeviceType() == type)
+                return item;
+        }
+        return nullptr;
+    }
+    void SelectItem(CDeviceOptionUI* item) {
+        ASSERT_NE(item, nullptr);
+        item->SelectButton()->click();
+        QCoreApplication::processEvents();
+    }
+    QWidget* CurrentPage() const {
+        auto* pages = qobject_cast<QStackedWidget*>(Find("device_switch"));
+        return pages ? pages->currentWidget() : nullptr;
     }
 
     std::shared_ptr<virt::VirtualHidBus> bus;

@@ -39,14 +39,6 @@ protected:
         test::KeyboardPageFixture::TearDown();
     }
 
-    CDeviceOptionUI* ItemOfType(int type) const {
-        for (int i = 0; i < window->Devices().ItemCount(); ++i) {
-            auto* item = dynamic_cast<CDeviceOptionUI*>(window->Devices().ItemAt(i));
-            if (item != nullptr && item->DeviceType() == type)
-                return item;
-        }
-        return nullptr;
-    }
     CDeviceOptionUI* PadItem() const { return ItemOfType(3); }
     CNorvexMousePadDevice* Pad() const {
         CDeviceOptionUI* item = PadItem();
@@ -54,15 +46,6 @@ protected:
     }
     QWidget* PadControl(const char* name) const {
         return Pad() ? ui::FindControl(Pad(), name) : nullptr;
-    }
-    void SelectItem(CDeviceOptionUI* item) {
-        ASSERT_NE(item, nullptr);
-        item->SelectButton()->click();
-        QCoreApplication::processEvents();
-    }
-    QWidget* CurrentPage() const {
-        auto* pages = qobject_cast<QStackedWidget*>(Find("device_switch"));
-        return pages ? pages->currentWidget() : nullptr;
     }
     bool Shown(const char* name) const {
         QWidget* control = Control(name);

@@ -8,7 +8,7 @@
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/KeySetControlUI.h"
 #include "profile/JsonFiles.h"
-#include "tests/app/MainWndFixture.h"
+#include "tests/app/MousePageFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"
 #include "virtualbus/VirtualMouse.h"
@@ -29,46 +29,23 @@ using virt::VirtualMouseState;
 
 constexpr uint8_t kWriteMemory = 0x06;
 
-class MousePageTest : public test::MainWndFixture,
-                      public ::testing::WithParamInterface<VirtualMouse::Link> {
+class MousePageTest : public test::MousePageFixture {
 protected:
     void SetUp() override {
-        MainWndFixture::SetUp();
+        MousePageFixture::SetUp();
         if (HasFatalFailure())
             return;
-        WaitShown();
-        if (HasFatalFailure())
-            return;
-        memory = std::make_shared<virt::VirtualMouseMemory>(State());
-        PlugMouse();
+        PlugMouse(std::make_shared<virt::VirtualMouseMemory>(State()));
     }
     void TearDown() override {
-        for (auto& plugged : {mousePlugged, keyboardPlugged})
-            if (plugged)
-                bus->Unplug(plugged);
-        mousePlugged.reset();
+        if (keyboardPlugged)
+            bus->Unplug(keyboardPlugged);
         keyboardPlugged.reset();
-        MainWndFixture::TearDown();
+        MousePageFixture::TearDown();
     }
 
     // A sensor the page cannot have guessed: its limits come from the mouse.
     virtual VirtualMouseState State() const { return VirtualMouseState::Defaults(); }
-
-    bool ByReceiver() const { return GetParam() == VirtualMouse::Link::Receiver; }
-
-    void PlugMouse() {
-        firmware = std::make_shared<VirtualMouse>(GetParam(), memory);
-        mousePlugged =
-            bus->Plug(ByReceiver() ? virt::MouseReceiverInterfaces() : virt::MouseCableInterfaces(),
-                      firmware);
-        ASSERT_TRUE(WaitFor([&] { return Mouse() != nullptr && Mouse()->Link().IsOpen(); }));
-        ASSERT_TRUE(WaitFor([&] { return Mouse()->Sensor().Known(); }));
-        ASSERT_TRUE(WaitFor([&] { return MouseItem()->ItemVisible(); }));
-        SelectItem(MouseItem());
-        // Each case starts from the shipped profile (the user folder lives as long as the
-        // test program).
-        ASSERT_TRUE(Mouse()->RestoreDefaultProfile());
-    }
 
     void PlugKeyboard() {
         keyboardFirmware = std::make_shared<virt::VirtualKeyboard>(
@@ -77,63 +54,14 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return ItemOfType(1) && ItemOfType(1)->ItemVisible(); }));
     }
 
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-
-    CDeviceOptionUI* ItemOfType(int type) const {
-        for (int i = 0; i < window->Devices().ItemCount(); ++i) {
-            auto* item = dynamic_cast<CDeviceOptionUI*>(window->Devices().ItemAt(i));
-            if (item != nullptr && item->DeviceType() == type)
-                return item;
-        }
-        return nullptr;
-    }
-    CDeviceOptionUI* MouseItem() const { return ItemOfType(2); }
-    CNorvexMouseDevice* Mouse() const {
-        CDeviceOptionUI* item = MouseItem();
-        return item ? dynamic_cast<CNorvexMouseDevice*>(item->DeviceObject()) : nullptr;
-    }
-    QWidget* Control(const QString& name) const {
-        return Mouse() ? ui::FindControl(Mouse(), name) : nullptr;
-    }
-    template <class T>
-    T* ControlAs(const QString& name) const {
-        return qobject_cast<T*>(Control(name));
-    }
-    QWidget* CurrentPage() const {
-        auto* pages = qobject_cast<QStackedWidget*>(Find("device_switch"));
-        return pages ? pages->currentWidget() : nullptr;
-    }
-    void SelectItem(CDeviceOptionUI* item) {
-        ASSERT_NE(item, nullptr);
-        item->SelectButton()->click();
-        QCoreApplication::processEvents();
-    }
-    void TypeAndLeave(const QString& field, const QString& text) {
-        auto* edit = ControlAs<QLineEdit>(field);
-        ASSERT_NE(edit, nullptr) << field.toStdString();
-        edit->setText(text);
-        ui::SendNotify(edit, "killfocus");
-    }
     void ClickControl(const QString& name) {
         auto* button = ControlAs<QAbstractButton>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
         button->click();
     }
-    std::vector<VirtualMouse::Request> Requests(uint8_t code) const {
-        std::vector<VirtualMouse::Request> found;
-        for (const auto& r : firmware->Requests())
-            if (r.report[3] == code)
-                found.push_back(r);
-        return found;
-    }
     const uint8_t* Record0(const VirtualMouseState& s) const { return s.Record(0); }
 
-    std::shared_ptr<virt::VirtualMouseMemory> memory;
-    std::shared_ptr<VirtualMouse> firmware;
-    std::shared_ptr<virt::VirtualDevice> mousePlugged;
     std::shared_ptr<virt::VirtualKeyboard> keyboardFirmware;
     std::shared_ptr<virt::VirtualDevice> keyboardPlugged;
 };

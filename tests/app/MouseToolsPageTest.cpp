@@ -11,7 +11,7 @@
 #include "profile/ColourOptionFile.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
-#include "tests/app/MainWndFixture.h"
+#include "tests/app/MousePageFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualMouse.h"
 
@@ -47,27 +47,16 @@ private:
     }
 };
 
-class MouseToolsPageTest : public test::MainWndFixture,
-                           public ::testing::WithParamInterface<VirtualMouse::Link> {
+class MouseToolsPageTest : public test::MousePageFixture {
 protected:
     void SetUp() override {
-        MainWndFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        WaitShown();
+        MousePageFixture::SetUp();
         if (HasFatalFailure())
             return;
         SetFileDialogs(&dialogs);
-        memory = std::make_shared<virt::VirtualMouseMemory>();
-        firmware = std::make_shared<VirtualMouse>(GetParam(), memory);
-        plugged =
-            bus->Plug(GetParam() == VirtualMouse::Link::Receiver ? virt::MouseReceiverInterfaces()
-                                                                 : virt::MouseCableInterfaces(),
-                      firmware);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Mouse() && Mouse()->Sensor().Known(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Item()->ItemVisible(); }, 5000));
-        Item()->SelectButton()->click();
-        ASSERT_TRUE(Mouse()->RestoreDefaultProfile());
+        PlugMouse(std::make_shared<virt::VirtualMouseMemory>());
+        if (HasFatalFailure())
+            return;
         // Each case starts from the shipped guns and palette.
         ASSERT_NE(Panel(), nullptr);
         for (int n = 0; n < kShootGunCount; ++n)
@@ -78,24 +67,9 @@ protected:
     void TearDown() override {
         SetColourPickerObserver({});
         SetFileDialogs(nullptr);
-        if (plugged)
-            bus->Unplug(plugged);
-        MainWndFixture::TearDown();
+        MousePageFixture::TearDown();
     }
 
-    CDeviceOptionUI* Item() const {
-        for (int i = 0; i < window->Devices().ItemCount(); ++i) {
-            auto* item = dynamic_cast<CDeviceOptionUI*>(window->Devices().ItemAt(i));
-            if (item != nullptr && item->DeviceType() == 2)
-                return item;
-        }
-        return nullptr;
-    }
-    CNorvexMouseDevice* Mouse() const {
-        CDeviceOptionUI* item = Item();
-        return item ? dynamic_cast<CNorvexMouseDevice*>(item->DeviceObject()) : nullptr;
-    }
-    QWidget* Control(const QString& name) const { return ui::FindControl(Mouse(), name); }
     CShootControlUI* Panel() const {
         return dynamic_cast<CShootControlUI*>(Control("ShootControlItem"));
     }
@@ -103,19 +77,6 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(Control(name));
         ASSERT_NE(button, nullptr) << name.toStdString();
         button->click();
-    }
-    void TypeAndLeave(const QString& name, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(Control(name));
-        ASSERT_NE(edit, nullptr) << name.toStdString();
-        edit->setText(text);
-        ui::SendNotify(edit, "killfocus");
-    }
-    std::vector<VirtualMouse::Request> Requests(uint8_t code) const {
-        std::vector<VirtualMouse::Request> found;
-        for (const auto& r : firmware->Requests())
-            if (r.report[3] == code)
-                found.push_back(r);
-        return found;
     }
     // Clicks "DPI_color_option_2" and, inside the picker, runs `steps` and presses `button`.
     void PickStageTwo(const std::function<void(CColorSelectWnd&)>& steps, const char* button) {
@@ -158,9 +119,6 @@ protected:
     }
 
     AnsweredDialogs dialogs;
-    std::shared_ptr<virt::VirtualMouseMemory> memory;
-    std::shared_ptr<VirtualMouse> firmware;
-    std::shared_ptr<virt::VirtualDevice> plugged;
 };
 
 TEST_P(MouseToolsPageTest, PickedStageColourIsSavedAndWrittenAndCancelChangesNothing) {

@@ -2,6 +2,7 @@
 #include "cli/CliCommands.h"
 #include "cli/KeyboardConnection.h"
 #include "device/hid/HidBus.h"
+#include "tests/cli/CliOutput.h"
 
 #include <QtGlobal>
 
@@ -13,12 +14,6 @@
 namespace ravo::cli {
 namespace {
 
-struct Output {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 class CliListTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -26,13 +21,7 @@ protected:
         HidBus::Instance().SetBackends({});
     }
     static Output Run(const std::vector<std::string>& arguments) {
-        std::ostringstream out;
-        std::ostringstream err;
-        Output o;
-        o.code = RunCli(arguments, out, err);
-        o.out = out.str();
-        o.err = err.str();
-        return o;
+        return Capture(RunCli, arguments);
     }
     static size_t Lines(const std::string& text) {
         return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));

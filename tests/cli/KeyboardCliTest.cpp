@@ -2,6 +2,7 @@
 // The keyboard commands of the command-line tool against a virtual keyboard in this process.
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
+#include "tests/cli/CliOutput.h"
 
 #include "device/hid/HidBus.h"
 #include "profile/DataFolders.h"
@@ -25,12 +26,6 @@ namespace {
 using virt::VirtualKeyboard;
 using Args = std::vector<std::string>;
 
-struct Output {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 class KeyboardCliTest : public ::testing::Test {
 protected:
     void SetUp() override { HidBus::Instance().SetBackends({bus}); }
@@ -46,13 +41,7 @@ protected:
 
     template <typename Command>
     Output Run(Command command, const Args& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        Output o;
-        o.code = command(args, out, err);
-        o.out = out.str();
-        o.err = err.str();
-        return o;
+        return Capture(command, args);
     }
 
     std::shared_ptr<virt::VirtualHidBus> bus = virt::VirtualHidBus::Create();

@@ -3,6 +3,7 @@
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/MacroLibrary.h"
+#include "tests/cli/CliOutput.h"
 #include "tests/support/TempXdgDirs.h"
 
 #include <QDir>
@@ -16,22 +17,9 @@
 namespace ravo::cli {
 namespace {
 
-struct Output {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 class MacroCliTest : public ::testing::Test {
 protected:
-    Output Run(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        Output o;
-        o.code = RunCli(args, out, err);
-        o.out = out.str();
-        o.err = err.str();
-        return o;
-    }
+    Output Run(const std::vector<std::string>& args) { return Capture(RunCli, args); }
     QString Folder() const { return DeviceUserFolder("keyboard"); }
     std::map<QString, std::string> Snapshot() const {
         std::map<QString, std::string> files;

@@ -3,6 +3,7 @@
 // process.
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
+#include "tests/cli/CliOutput.h"
 
 #include "device/hid/HidBus.h"
 #include "virtualbus/KeyboardInterfaces.h"
@@ -19,12 +20,6 @@ namespace {
 using virt::VirtualMouse;
 using Args = std::vector<std::string>;
 
-struct Output {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 class MouseCliTest : public ::testing::TestWithParam<VirtualMouse::Link> {
 protected:
     void SetUp() override {
@@ -38,13 +33,7 @@ protected:
 
     template <typename Command>
     Output Run(Command command, const Args& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        Output o;
-        o.code = command(args, out, err);
-        o.out = out.str();
-        o.err = err.str();
-        return o;
+        return Capture(command, args);
     }
 
     std::shared_ptr<virt::VirtualHidBus> bus = virt::VirtualHidBus::Create();

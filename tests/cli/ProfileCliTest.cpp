@@ -2,6 +2,7 @@
 // switching that writes the chosen profile to a virtual keyboard in this process.
 #include "cli/KeyboardCliCommands.h"
 #include "cli/KeyboardConnection.h"
+#include "tests/cli/CliOutput.h"
 
 #include "device/hid/HidBus.h"
 #include "devices/keyboard/LightRecord.h"
@@ -26,12 +27,6 @@ namespace {
 using virt::VirtualKeyboard;
 using Args = std::vector<std::string>;
 
-struct Output {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 class ProfileCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,15 +37,7 @@ protected:
     }
     void TearDown() override { HidBus::Instance().SetBackends({}); }
 
-    Output Run(const Args& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        Output o;
-        o.code = RunProfile(args, out, err);
-        o.out = out.str();
-        o.err = err.str();
-        return o;
-    }
+    Output Run(const Args& args) { return Capture(RunProfile, args); }
     ProfileList List() const {
         ProfileList list(folder, DefaultProfilePathFor("keyboard"));
         EXPECT_TRUE(list.Load());

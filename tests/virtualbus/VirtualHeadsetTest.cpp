@@ -3,6 +3,7 @@
 // name in RAVO_TKL_VIRTUAL.
 #include "device/hid/HidBus.h"
 #include "device/hid/HidDevice.h"
+#include "tests/virtualbus/CommandReportFixture.h"
 #include "virtualbus/VirtualDeviceRegistry.h"
 #include "virtualbus/VirtualHeadset.h"
 #include "virtualbus/VirtualHidBus.h"
@@ -16,23 +17,8 @@
 namespace ravo::virt {
 namespace {
 
-using Report = std::array<uint8_t, 64>;
-
-Report Request(uint8_t code, uint8_t length, uint16_t offset, std::vector<uint8_t> payload = {}) {
-    Report r{};
-    r[0] = 4;
-    r[3] = code;
-    r[4] = length;
-    r[5] = static_cast<uint8_t>(offset & 0xFF);
-    r[6] = static_cast<uint8_t>(offset >> 8);
-    std::copy(payload.begin(), payload.end(), r.begin() + 8);
-    uint32_t sum = 0;
-    for (size_t i = 3; i < 64; ++i)
-        sum += r[i];
-    r[1] = static_cast<uint8_t>(sum & 0xFF);
-    r[2] = static_cast<uint8_t>(sum >> 8);
-    return r;
-}
+using test_support::Report;
+using test_support::Request;
 
 class VirtualHeadsetTest : public ::testing::Test {
 protected:
