@@ -141,9 +141,15 @@ ListedDevice* DeviceList::CurrentDevice() const {
 }
 
 void DeviceList::CreateInitialEntries() {
-    for (int kind : {0, 1}) {
-        const DeviceKindRow& k = DeviceKindTable()[kind];
-        CreateDeviceEntry(FindSupportRow(k.vendorId, k.productId, k.deviceType, k.role), k.role);
+    // Only the keyboard's: its page is what the window is for. Every other device's entry (the
+    // mouse's too) is built when that device first arrives, so a program without it neither
+    // spends its start-up building the page nor keeps it in memory.
+    for (const DeviceKindRow& k : DeviceKindTable()) {
+        if (FamilyOfType(k.deviceType) == DeviceFamily::Keyboard) {
+            CreateDeviceEntry(FindSupportRow(k.vendorId, k.productId, k.deviceType, k.role),
+                              k.role);
+            return;
+        }
     }
 }
 

@@ -30,7 +30,7 @@ class DeviceList {
 public:
     DeviceList(const std::vector<DeviceSlot>& slotList, DeviceListView& view);
 
-    // Creates the hidden entries of the mouse and the keyboard.
+    // Creates the hidden entry of the keyboard; other devices get theirs on arrival.
     void CreateInitialEntries();
     // The entry of supported row `row`; false when the row has no device kind or the view
     // could not build it.

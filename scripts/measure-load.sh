@@ -93,20 +93,33 @@ start_program() {
   /usr/bin/python3 scripts/notification-area-stub.py --activate-after "$3" >"$work/tray.log" 2>&1 &
   tray=$!
   wait_for_log watching 50
-  local t0
+  # Top-level windows mapped from now on, as the X server reports them: waiting for the event
+  # takes no CPU from the starting program, unlike asking the server over and over.
+  exec 3< <(exec stdbuf -oL xev -root -event substructure 2>/dev/null)
+  local xev=$!
+  sleep 0.2
+  local t0 line win
   t0=$(date +%s%N)
   build/bin/ravo-tkl-rgb >"$work/program.log" 2>&1 &
   app=$!
   startup_ms=""
-  for _ in $(seq 1000); do
-    kill -0 "$app" 2>/dev/null || break
-    if [ "$(map_state)" = IsViewable ]; then
-      startup_ms=$((($(date +%s%N) - t0) / 1000000))
-      startup_cpu_ms=$(($(cpu_ticks) * 1000 / hz))
-      break
-    fi
-    sleep 0.005
+  while IFS= read -r -t 20 line <&3; do
+    case $line in
+      *"event 0x"*", window 0x"*", override NO")  # a MapNotify's second line
+        local now_ns=$(date +%s%N) ticks
+        ticks=$(cpu_ticks 2>/dev/null || echo 0)
+        win=${line#*window }
+        win=${win%%,*}
+        if xwininfo -id "$win" 2>/dev/null | grep -q '"RAVO TKL RGB"'; then
+          startup_ms=$(((now_ns - t0) / 1000000))
+          startup_cpu_ms=$((ticks * 1000 / hz))
+          break
+        fi
+        ;;
+    esac
   done
+  exec 3<&-
+  kill "$xev" 2>/dev/null || true
 }
 
 cpu_ticks() { awk '{print $14 + $15}' /proc/"$app"/stat; }

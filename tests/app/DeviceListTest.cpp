@@ -133,8 +133,7 @@ struct FakeView : DeviceListView {
     void Activate() override { ++activations; }
 };
 
-constexpr int kMouse = 0;     // item index of the mouse (created first)
-constexpr int kKeyboard = 1;  // item index of the keyboard
+constexpr int kKeyboard = 0;  // item index of the keyboard, whose entry exists from the start
 
 class DeviceListTest : public ::testing::Test {
 protected:
@@ -155,8 +154,18 @@ protected:
     }
     FakeDevice& Kb() { return *view.devices[kKeyboard]; }
     FakeItem& KbItem() { return *view.items[kKeyboard]; }
-    FakeDevice& Mouse() { return *view.devices[kMouse]; }
-    FakeItem& MouseItem() { return *view.items[kMouse]; }
+    // The mouse's entry is made when the mouse first arrives.
+    int MouseIndex() const {
+        for (size_t i = 0; i < view.devices.size(); ++i) {
+            if (FamilyOfType(static_cast<int>(view.devices[i]->identity.deviceType)) ==
+                DeviceFamily::Mouse)
+                return static_cast<int>(i);
+        }
+        ADD_FAILURE() << "no mouse entry";
+        return -1;
+    }
+    FakeDevice& Mouse() { return *view.devices.at(static_cast<size_t>(MouseIndex())); }
+    FakeItem& MouseItem() { return *view.items.at(static_cast<size_t>(MouseIndex())); }
     // Fires a running timer of an item, as the toolkit would.
     void Fire(int item, int id) {
         ASSERT_TRUE(view.items[item]->timers.count(id)) << "timer " << id << " not running";
@@ -168,16 +177,50 @@ protected:
     DeviceList list;
 };
 
-TEST_F(DeviceListTest, StartsWithHiddenMouseAndKeyboard) {
-    ASSERT_EQ(list.ItemCount(), 2);
-    EXPECT_EQ(view.createdKinds, (std::vector<int>{0, 1}));
+TEST_F(DeviceListTest, StartsWithTheHiddenKeyboardOnly) {
+    ASSERT_EQ(list.ItemCount(), 1);
+    EXPECT_EQ(view.createdKinds, (std::vector<int>{1}));
     EXPECT_TRUE(SameEntry(Kb().identity, SupportTable()[0]));
-    EXPECT_TRUE(SameEntry(Mouse().identity, SupportTable()[4]));
     EXPECT_FALSE(KbItem().visible);
-    EXPECT_FALSE(MouseItem().visible);
     EXPECT_EQ(list.Devices(DeviceFamily::Keyboard).size(), 1u);
-    EXPECT_EQ(list.Devices(DeviceFamily::Mouse).size(), 1u);
+    EXPECT_TRUE(list.Devices(DeviceFamily::Mouse).empty());
     EXPECT_EQ(list.CurrentDevice(), nullptr);
+}
+
+TEST_F(DeviceListTest, MouseEntryIsMadeOnFirstArrivalAndReused) {
+    struct Case {
+        const char* name;
+        std::vector<int> arrival;  // slots plugged in this order
+    };
+    // Cable first, receiver first (served by the object of the wired mouse), both.
+    for (const Case& c :
+         {Case{"cable", {5, 4}}, Case{"receiver", {7, 6}}, Case{"receiver then cable", {6, 4}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<DeviceSlot> slots(SupportTable());
+        FakeView v;
+        DeviceList l(slots, v);
+        l.SetOnlineRetryPause(std::chrono::milliseconds(0));
+        l.CreateInitialEntries();
+        for (int slot : c.arrival) {
+            slots[slot].inUse = 1;
+            slots[slot].path = "path" + std::to_string(slot);
+            l.OnSlotArrived(slot);
+        }
+        ASSERT_EQ(l.ItemCount(), 2);
+        EXPECT_EQ(v.createdKinds, (std::vector<int>{1, 0}));
+        EXPECT_TRUE(SameEntry(v.devices[1]->identity, SupportTable()[4]));
+        EXPECT_EQ(l.Devices(DeviceFamily::Mouse).size(), 1u);
+        EXPECT_TRUE(v.devices[1]->linkOpen);
+        for (int slot : c.arrival) {
+            slots[slot].inUse = 0;
+            l.OnSlotRemoved(slot);
+        }
+        EXPECT_FALSE(v.devices[1]->linkOpen);
+        slots[4].inUse = 1;
+        l.OnSlotArrived(4);
+        EXPECT_EQ(l.ItemCount(), 2);  // the same entry again
+        EXPECT_TRUE(v.devices[1]->linkOpen);
+    }
 }
 
 TEST_F(DeviceListTest, WiredKeyboardShowsAndSelectsItsItem) {
@@ -196,7 +239,7 @@ TEST_F(DeviceListTest, WiredKeyboardShowsAndSelectsItsItem) {
     EXPECT_EQ(view.activations, 2);
     EXPECT_EQ(KbItem().timers[kTimerAttach], 500);
     EXPECT_EQ(list.CurrentDevice(), &Kb());
-    EXPECT_EQ(list.ItemCount(), 2);  // no new entry
+    EXPECT_EQ(list.ItemCount(), 1);  // no new entry
 
     Fire(kKeyboard, kTimerAttach);
     EXPECT_EQ(Kb().attached, 1);
@@ -215,8 +258,9 @@ TEST_F(DeviceListTest, ClickingAnItemShowsThatDevicesPageAndPower) {
     Plug(0);
     Plug(4);  // the mouse's command interface
     ASSERT_TRUE(MouseItem().visible);
-    for (int chosen : {kMouse, kKeyboard}) {
-        view.items[kMouse]->selected = chosen == kMouse;
+    const int mouse = MouseIndex();
+    for (int chosen : {mouse, kKeyboard}) {
+        view.items[mouse]->selected = chosen == mouse;
         view.items[kKeyboard]->selected = chosen == kKeyboard;
         list.OnSelectionChanged();
         EXPECT_EQ(view.page, view.items[chosen]->page) << chosen;
@@ -324,7 +368,9 @@ TEST_F(DeviceListTest, LosingTheSelectedDeviceSelectsAnother) {
     Plug(0);
     EXPECT_TRUE(MouseItem().selected);  // first visible stays selected
     EXPECT_FALSE(KbItem().selected);
-    list.SelectNext();
+    list.SelectNext();  // the mouse's item follows the keyboard's: nothing after it
+    EXPECT_TRUE(MouseItem().selected);
+    list.SelectPrevious();
     EXPECT_TRUE(KbItem().selected);
     EXPECT_EQ(list.CurrentDevice(), &Kb());
     EXPECT_TRUE(Kb().syncPossible);
@@ -355,17 +401,17 @@ TEST_F(DeviceListTest, SyncBoxesNeedTwoTickedVisibleDevices) {
 TEST_F(DeviceListTest, MousePadIsCreatedOnceAndReused) {
     Plug(9);
     Plug(8);
-    ASSERT_EQ(list.ItemCount(), 3);
-    FakeDevice& pad = *view.devices[2];
+    ASSERT_EQ(list.ItemCount(), 2);
+    FakeDevice& pad = *view.devices[1];
     EXPECT_TRUE(pad.linkOpen);
     EXPECT_TRUE(pad.eventOpen[0]);
-    EXPECT_TRUE(view.items[2]->visible);
+    EXPECT_TRUE(view.items[1]->visible);
     Unplug(8);
     Unplug(9);
-    EXPECT_FALSE(view.items[2]->visible);
+    EXPECT_FALSE(view.items[1]->visible);
     Plug(8);
-    EXPECT_EQ(list.ItemCount(), 3);
-    EXPECT_TRUE(view.items[2]->visible);
+    EXPECT_EQ(list.ItemCount(), 2);
+    EXPECT_TRUE(view.items[1]->visible);
     EXPECT_EQ(list.Devices(DeviceFamily::MousePad).size(), 1u);
 }
 
@@ -392,8 +438,8 @@ TEST_F(DeviceListTest, DeviceGoneBeforeItsAttachTimerStaysHidden) {
 }
 
 TEST_F(DeviceListTest, BatteryDeviceOnReceiverAsksOnlineAfterSwitch) {
-    Mouse().battery = true;
     Plug(4);
+    Mouse().battery = true;
     Plug(6);
     Mouse().online = false;
     Unplug(4);
@@ -401,7 +447,7 @@ TEST_F(DeviceListTest, BatteryDeviceOnReceiverAsksOnlineAfterSwitch) {
     EXPECT_EQ(Mouse().onlineQueries, 26);
     EXPECT_EQ(Mouse().powerReads, 1);
     Mouse().online = true;
-    Fire(kMouse, kTimerOnlineCheck);
+    Fire(MouseIndex(), kTimerOnlineCheck);
     EXPECT_TRUE(MouseItem().visible);
 }
 
