@@ -80,10 +80,11 @@ map_state() {
 }
 
 # Starts the program in a fresh user folder with the keyboard in mode $1 at speed $2; the
-# stand-in hides the window after $3 seconds (negative: never). Sets startup_ms.
+# stand-in hides the window after $3 seconds (negative: never); with $4 = again, in the folder
+# of the last run with the same arguments. Sets startup_ms and startup_cpu_ms.
 start_program() {
   local home="$work/run-$1-$3"
-  rm -rf "$home"
+  [ "${4:-}" = again ] || rm -rf "$home"
   mkdir -p "$home/config" "$home/data" "$home/state" "$home/cache" "$home/runtime"
   chmod 700 "$home/runtime"
   export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state"
@@ -165,13 +166,25 @@ measure() {
 }
 
 # --- window open, moving effect (mode 1 at speed 2) ---------------------------------------
+# The first start in a fresh user folder also creates the user's files (profiles, settings,
+# each written through to the disk); every later start reads them.
 start_program 1 2 -1
 if [ -z "$startup_ms" ]; then
   report_if_gone
   echo "the window did not appear" >&2
   exit 1
 fi
+first_ms=$startup_ms first_cpu_ms=$startup_cpu_ms
+sleep 2
+cleanup
+start_program 1 2 -1 again
+if [ -z "$startup_ms" ]; then
+  report_if_gone
+  echo "the window did not appear" >&2
+  exit 1
+fi
 sleep 3  # the keyboard's page and the first frames settle
+echo "first start, fresh user folder:  ${first_ms} ms (CPU ${first_cpu_ms} ms)"
 echo "start to visible window:        ${startup_ms} ms        goal <= 500 ms"
 # The wall time grows with whatever else the machine runs; the CPU time spent until then does not.
 echo "  CPU time until then:          ${startup_cpu_ms} ms"
