@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QRgb>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ravo {
+
+// The picture of one key with its light: the cap, the light's shape in the light colour over
+// it and the legend over both, composed into one image so that painting a frame is a single
+// copy. A key has few distinct pixels (a cap of a few colours under a glow of a hundred or so
+// levels), so the layers are reduced once to a table of distinct pixels and an index per
+// pixel: a new colour or strength is worked out per table entry and written out by index.
+class LitKeyImage {
+public:
+    // `cap` is Format_RGB32 when it is opaque, Format_ARGB32_Premultiplied otherwise; `cover`
+    // holds one coverage byte per pixel of `cap` (the light's shape); `legend` is a
+    // premultiplied image of the size of `cap`, drawn over the light.
+    void SetLayers(const QImage& cap, const QByteArray& cover, const QImage& legend);
+    bool IsEmpty() const { return m_cap.isNull(); }
+
+    // The key lit with `rgb` (0xRRGGBB; its alpha byte is ignored) at strength `alpha` 0..255;
+    // at 0 it shows the cap and the legend alone. Valid until the next call.
+    const QImage& Compose(QRgb rgb, int alpha);
+
+    const QImage& Cap() const { return m_cap; }
+    // The legend, cut to the rectangle it covers, and where that rectangle lies (in pixels).
+    const QImage& Legend() const { return m_legend; }
+    QPoint LegendAt() const { return m_legendAt; }
+    // How many distinct pixels the key has (the work of a new colour besides writing it out).
+    size_t DistinctPixels() const { return m_kinds.size(); }
+
+private:
+    // One distinct pixel: what it shows unlit and the cap under the light there (alpha, red,
+    // green, blue), and how much of the light shows (its coverage less what the legend hides).
+    struct PixelKind {
+        std::array<int32_t, 4> unlit;
+        std::array<int32_t, 4> cap;
+        int32_t weight;
+    };
+
+    QImage m_cap;  // shared with the other keys of this size and state
+    QImage m_legend;
+    QPoint m_legendAt;
+    bool m_opaque = true;
+    std::vector<PixelKind> m_kinds;
+    std::vector<uint32_t> m_kindOf;  // per pixel, row by row
+    std::vector<QRgb> m_lit;         // per kind, for the colour last composed
+    QImage m_out;
+    QRgb m_outColour = 0;
+    int m_outAlpha = -1;
+};
+
+}  // namespace ravo
