@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ravo {
 
 namespace {
@@ -31,8 +35,15 @@ QRect CoveredRect(const QImage& image) {
 }
 
 // Alpha, red, green and blue of a pixel.
-std::array<int32_t, 4> Channels(QRgb pixel) {
+std::array<int, 4> Channels(QRgb pixel) {
     return {qAlpha(pixel), qRed(pixel), qGreen(pixel), qBlue(pixel)};
+}
+
+// The lanes of a pixel in its byte order: blue, green, red, alpha.
+void AppendLanes(std::vector<int16_t>& lanes, QRgb pixel) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        lanes.push_back(static_cast<int16_t>((pixel >> shift) & 0xFFu));
+    }
 }
 
 // `over` drawn over `under`, both premultiplied.
@@ -69,7 +80,10 @@ void LitKeyImage::SetLayers(const QImage& cap, const QByteArray& cover, const QI
     m_legend = box.isEmpty() ? QImage() : legendImage.copy(box);
     m_legendAt = box.topLeft();
 
-    m_kinds.clear();
+    m_unlit.clear();
+    m_under.clear();
+    m_weight.clear();
+    m_kindCount = 0;
     m_kindOf.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     QHash<KindKey, uint32_t> kinds;
     const auto* coverBytes = reinterpret_cast<const uint8_t*>(cover.constData());
@@ -90,17 +104,28 @@ void LitKeyImage::SetLayers(const QImage& cap, const QByteArray& cover, const QI
             }
             auto found = kinds.constFind(key);
             if (found == kinds.constEnd()) {
-                found = kinds.insert(key, static_cast<uint32_t>(m_kinds.size()));
-                m_kinds.push_back({Channels(key.unlit), Channels(key.cap), key.weight});
+                found = kinds.insert(key, static_cast<uint32_t>(m_kindCount));
+                AddKind(key.unlit, key.cap, key.weight);
             }
             m_kindOf[at] = *found;
         }
     }
-    m_lit.resize(m_kinds.size());
+    if (m_kindCount % 2 != 0) {
+        AddKind(0, 0, 0);
+        --m_kindCount;
+    }
+    m_lit.assign(m_unlit.size() / 4, 0);
     m_outAlpha = -1;
     m_out =
         QImage(m_cap.size(), m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     m_out.setDevicePixelRatio(m_cap.devicePixelRatio());
+}
+
+void LitKeyImage::AddKind(QRgb unlit, QRgb cap, uint8_t weight) {
+    AppendLanes(m_unlit, unlit);
+    AppendLanes(m_under, cap);
+    m_weight.insert(m_weight.end(), 4, static_cast<int16_t>(weight));
+    ++m_kindCount;
 }
 
 const QImage& LitKeyImage::Compose(QRgb rgb, int alpha) {
@@ -111,31 +136,48 @@ const QImage& LitKeyImage::Compose(QRgb rgb, int alpha) {
     }
     m_outColour = rgb;
     m_outAlpha = alpha;
-    // Each kind moves from its unlit look towards the light colour by the light's share there:
-    // unlit + strength * weight * (colour - cap), channel by channel, premultiplied.
-    const int32_t red = qRed(rgb);
-    const int32_t green = qGreen(rgb);
-    const int32_t blue = qBlue(rgb);
-    // A channel moved by the light's share in 16-bit fixed point, rounded.
-    const auto moved = [](int32_t unlit, int32_t fraction, int32_t towards) {
-        return std::clamp(unlit + ((fraction * towards + 32768) >> 16), 0, 255);
-    };
-    QRgb* lit = m_lit.data();
-    for (const PixelKind& kind : m_kinds) {
-        // alpha * weight / (255 * 255), times 65536.
-        const int32_t share = alpha * kind.weight;
-        const int32_t fraction = share + (share >> 7);
-        const int32_t r = moved(kind.unlit[1], fraction, red - kind.cap[1]);
-        const int32_t g = moved(kind.unlit[2], fraction, green - kind.cap[2]);
-        const int32_t b = moved(kind.unlit[3], fraction, blue - kind.cap[3]);
-        if (m_opaque) {
-            *lit++ = qRgb(r, g, b);
-        } else {
-            const int32_t a = moved(kind.unlit[0], fraction, 255 - kind.cap[0]);
-            *lit++ = qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
-        }
+    // Each kind moves from its unlit look towards the light colour by the light's share there,
+    // unlit + strength * weight * (colour - cap), in 16-bit lanes: the share is
+    // strength * weight / (255 * 255) in 15-bit fixed point, the step is rounded down, and a
+    // channel is kept within its alpha (premultiplied) and within 0..255.
+    const size_t lanes = m_unlit.size();
+#if defined(__SSE2__)
+    const __m128i light =
+        _mm_setr_epi16(static_cast<int16_t>(qBlue(rgb)), static_cast<int16_t>(qGreen(rgb)),
+                       static_cast<int16_t>(qRed(rgb)), 255, static_cast<int16_t>(qBlue(rgb)),
+                       static_cast<int16_t>(qGreen(rgb)), static_cast<int16_t>(qRed(rgb)), 255);
+    const __m128i strength = _mm_set1_epi16(static_cast<int16_t>(alpha));
+    for (size_t i = 0; i < lanes; i += 8) {
+        const auto load = [i](const std::vector<int16_t>& v) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[i]));
+        };
+        const __m128i product = _mm_mullo_epi16(load(m_weight), strength);
+        const __m128i share = _mm_add_epi16(_mm_srli_epi16(product, 1), _mm_srli_epi16(product, 8));
+        const __m128i towards = _mm_sub_epi16(light, load(m_under));
+        __m128i value =
+            _mm_add_epi16(load(m_unlit), _mm_mulhi_epi16(_mm_add_epi16(towards, towards), share));
+        const __m128i pixelAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(value, 0xFF), 0xFF);
+        value = _mm_min_epi16(value, pixelAlpha);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&m_lit[i / 4]), _mm_packus_epi16(value, value));
     }
-    lit = m_lit.data();
+#else
+    const std::array<int, 4> light{qBlue(rgb), qGreen(rgb), qRed(rgb), 255};
+    for (size_t i = 0; i < lanes; i += 4) {
+        const auto product = static_cast<uint32_t>(m_weight[i]) * static_cast<uint32_t>(alpha);
+        const auto share = static_cast<int>((product >> 1) + (product >> 8));
+        std::array<int, 4> value{};
+        for (size_t c = 0; c < 4; ++c) {
+            const int towards = light[c] - m_under[i + c];
+            value[c] = m_unlit[i + c] + ((2 * towards * share) >> 16);
+        }
+        QRgb pixel = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            pixel |= static_cast<QRgb>(std::clamp(std::min(value[c], value[3]), 0, 255)) << (8 * c);
+        }
+        m_lit[i / 4] = pixel;
+    }
+#endif
+    const QRgb* lit = m_lit.data();
     const uint32_t* kindOf = m_kindOf.data();
     const int width = m_out.width();
     const qsizetype stride = m_out.bytesPerLine();

@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QRgb>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,22 +32,23 @@ public:
     const QImage& Legend() const { return m_legend; }
     QPoint LegendAt() const { return m_legendAt; }
     // How many distinct pixels the key has (the work of a new colour besides writing it out).
-    size_t DistinctPixels() const { return m_kinds.size(); }
+    size_t DistinctPixels() const { return m_kindCount; }
 
 private:
-    // One distinct pixel: what it shows unlit and the cap under the light there (alpha, red,
-    // green, blue), and how much of the light shows (its coverage less what the legend hides).
-    struct PixelKind {
-        std::array<int32_t, 4> unlit;
-        std::array<int32_t, 4> cap;
-        int32_t weight;
-    };
+    void AddKind(QRgb unlit, QRgb cap, uint8_t weight);
 
     QImage m_cap;  // shared with the other keys of this size and state
     QImage m_legend;
     QPoint m_legendAt;
     bool m_opaque = true;
-    std::vector<PixelKind> m_kinds;
+    // The distinct pixels, four 16-bit lanes each in the byte order of a pixel (blue, green,
+    // red, alpha): what each shows unlit, the cap under the light there, and how much of the
+    // light shows (its coverage less what the legend hides; the same in all four lanes). Padded
+    // to an even count.
+    std::vector<int16_t> m_unlit;
+    std::vector<int16_t> m_under;
+    std::vector<int16_t> m_weight;
+    size_t m_kindCount = 0;
     std::vector<uint32_t> m_kindOf;  // per pixel, row by row
     std::vector<QRgb> m_lit;         // per kind, for the colour last composed
     QImage m_out;
