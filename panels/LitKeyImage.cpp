@@ -57,6 +57,28 @@ QRgb SourceOver(QRgb over, QRgb under) {
     return qRgba(r[1], r[2], r[3], r[0]);
 }
 
+// Writes each pixel of `out` in the looks of its kind.
+template <typename Index>
+void WriteByKind(QImage& out, const Index* kindOf, const QRgb* lit) {
+    const int width = out.width();
+    const int height = out.height();
+    const qsizetype stride = out.bytesPerLine();
+    uchar* row = out.bits();
+    for (int y = 0; y < height; ++y, row += stride, kindOf += width) {
+        auto* pixel = reinterpret_cast<QRgb*>(row);
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            pixel[x] = lit[kindOf[x]];
+            pixel[x + 1] = lit[kindOf[x + 1]];
+            pixel[x + 2] = lit[kindOf[x + 2]];
+            pixel[x + 3] = lit[kindOf[x + 3]];
+        }
+        for (; x < width; ++x) {
+            pixel[x] = lit[kindOf[x]];
+        }
+    }
+}
+
 struct KindKey {
     QRgb unlit;
     QRgb cap;
@@ -115,6 +137,11 @@ void LitKeyImage::SetLayers(const QImage& cap, const QByteArray& cover, const QI
         --m_kindCount;
     }
     m_lit.assign(m_unlit.size() / 4, 0);
+    m_smallKindOf.clear();
+    if (m_kindCount <= 256) {
+        m_smallKindOf.assign(m_kindOf.begin(), m_kindOf.end());
+        m_kindOf = {};
+    }
     m_outAlpha = -1;
     m_out =
         QImage(m_cap.size(), m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
@@ -177,24 +204,10 @@ const QImage& LitKeyImage::Compose(QRgb rgb, int alpha) {
         m_lit[i / 4] = pixel;
     }
 #endif
-    const QRgb* lit = m_lit.data();
-    const uint32_t* kindOf = m_kindOf.data();
-    const int width = m_out.width();
-    const qsizetype stride = m_out.bytesPerLine();
-    uchar* row = m_out.bits();
-    const int height = m_out.height();
-    for (int y = 0; y < height; ++y, row += stride, kindOf += width) {
-        auto* out = reinterpret_cast<QRgb*>(row);
-        int x = 0;
-        for (; x + 4 <= width; x += 4) {
-            out[x] = lit[kindOf[x]];
-            out[x + 1] = lit[kindOf[x + 1]];
-            out[x + 2] = lit[kindOf[x + 2]];
-            out[x + 3] = lit[kindOf[x + 3]];
-        }
-        for (; x < width; ++x) {
-            out[x] = lit[kindOf[x]];
-        }
+    if (!m_smallKindOf.empty()) {
+        WriteByKind(m_out, m_smallKindOf.data(), m_lit.data());
+    } else {
+        WriteByKind(m_out, m_kindOf.data(), m_lit.data());
     }
     return m_out;
 }

@@ -49,8 +49,11 @@ private:
     std::vector<int16_t> m_under;
     std::vector<int16_t> m_weight;
     size_t m_kindCount = 0;
-    std::vector<uint32_t> m_kindOf;  // per pixel, row by row
-    std::vector<QRgb> m_lit;         // per kind, for the colour last composed
+    // Per pixel, row by row, which kind it is: one byte a pixel when a key has at most 256
+    // kinds, as keys have (the glow has fewer levels), four otherwise.
+    std::vector<uint8_t> m_smallKindOf;
+    std::vector<uint32_t> m_kindOf;
+    std::vector<QRgb> m_lit;  // per kind, for the colour last composed
     QImage m_out;
     QRgb m_outColour = 0;
     int m_outAlpha = -1;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace ravo {
 namespace {
@@ -20,7 +21,9 @@ constexpr int kSize = 24;
 // A cap of a few colours with soft edges, a glow fading across it and a legend with hard and
 // soft pixels: every kind of pixel a key has.
 struct Layers {
-    explicit Layers(bool opaque) {
+    // `glowLevels` sets how many coverage levels the glow has, and so how many kinds of pixel
+    // the key has.
+    Layers(bool opaque, int glowLevels) {
         cap = QImage(kSize, kSize,
                      opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         legend = QImage(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
@@ -40,7 +43,7 @@ struct Layers {
                 }
                 cap.setPixel(x, y, pixel);
                 cover[y * kSize + x] =
-                    static_cast<char>(edge == 0 ? 0 : 255 - (x * 7 + y * 3) % 200);
+                    static_cast<char>(edge == 0 ? 0 : 255 - (x * 7 + y * 3) % glowLevels);
                 if (y >= 8 && y < 14 && x >= 6 && x < 18) {
                     const int a = (x + y) % 3 == 0 ? 255 : (x * 37 + y * 11) % 256;
                     legend.setPixel(x, y, qRgba(232 * a / 255, 232 * a / 255, 238 * a / 255, a));
@@ -80,13 +83,20 @@ struct Light {
 constexpr Light kLights[] = {{0xFFFFFF, 255}, {0x000000, 255}, {0xFF0000, 200}, {0x12F080, 90},
                              {0x0000FF, 1},   {0xABCDEF, 0},   {0xFFFFFF, 17},  {0x7F007F, 254}};
 
-class LitKeyImageTest : public ::testing::TestWithParam<bool> {};
+// Opaque or translucent cap; a glow of few levels (a key's usual at most 256 kinds of pixel)
+// or of many.
+class LitKeyImageTest : public ::testing::TestWithParam<std::tuple<bool, int>> {
+protected:
+    bool Opaque() const { return std::get<0>(GetParam()); }
+    Layers MakeLayers() const { return Layers(Opaque(), std::get<1>(GetParam())); }
+};
 
 TEST_P(LitKeyImageTest, MatchesTheLayersDrawnOneOverTheOther) {
-    const bool opaque = GetParam();
-    const Layers layers(opaque);
+    const bool opaque = Opaque();
+    const Layers layers = MakeLayers();
     LitKeyImage key;
     key.SetLayers(layers.cap, layers.cover, layers.legend);
+    EXPECT_EQ(key.DistinctPixels() <= 256, std::get<1>(GetParam()) <= 40) << key.DistinctPixels();
     for (const Light& light : kLights) {
         const QImage& out = key.Compose(light.rgb, light.alpha);
         ASSERT_EQ(out.size(), layers.cap.size());
@@ -113,7 +123,7 @@ TEST_P(LitKeyImageTest, MatchesTheLayersDrawnOneOverTheOther) {
 }
 
 TEST_P(LitKeyImageTest, AColourComposedAgainLooksTheSame) {
-    const Layers layers(GetParam());
+    const Layers layers = MakeLayers();
     LitKeyImage key;
     key.SetLayers(layers.cap, layers.cover, layers.legend);
     const QImage first = key.Compose(0x12F080, 90).copy();
@@ -121,10 +131,11 @@ TEST_P(LitKeyImageTest, AColourComposedAgainLooksTheSame) {
     EXPECT_EQ(key.Compose(0x12F080, 90), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(OpaqueAndTranslucentCaps, LitKeyImageTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CapsAndGlows, LitKeyImageTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(40, 200)));
 
 TEST(LitKeyImage, TheLegendIsKeptOnlyWhereItCovers) {
-    const Layers layers(true);
+    const Layers layers(true, 200);
     LitKeyImage key;
     key.SetLayers(layers.cap, layers.cover, layers.legend);
     EXPECT_EQ(key.LegendAt(), QPoint(6, 8));
