@@ -4,13 +4,13 @@
 #include "app/toolkit/Drawing.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <QHash>
 
 #include <algorithm>
-#include <array>
 
 namespace ravo {
 
@@ -92,13 +92,6 @@ KeyGeometry GeometryOf(const QRect& rect) {
     g.face = g.rim.adjusted(g.rim.width() * 0.08, g.rim.height() * 0.06, -g.rim.width() * 0.08,
                             -g.rim.height() * 0.16);
     return g;
-}
-
-QPixmap TransparentPixmap(const QSize& size, qreal ratio) {
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
 }
 
 // Keys of one size and state share their cap and light shape: the picture draws each once.
@@ -194,11 +187,15 @@ SharedLayers DrawSharedLayers(const SharedLayerKey& key) {
 
 }  // namespace
 
-CDeviceKeyButtonUI::LayerKey CDeviceKeyButtonUI::CurrentLayerKey() const {
+CDeviceKeyButtonUI::LayerKey CDeviceKeyButtonUI::CurrentLayerKey(qreal pixelRatio) {
+    if (!m_backdropKnown) {
+        m_backdrop = parentWidget() != nullptr ? ui::GetBkColor(parentWidget()) : 0;
+        m_backdropKnown = true;
+    }
     LayerKey key;
     key.size = size();
-    key.pixelRatio = devicePixelRatioF();
-    key.backdrop = parentWidget() != nullptr ? ui::GetBkColor(parentWidget()) : 0;
+    key.pixelRatio = pixelRatio;
+    key.backdrop = m_backdrop;
     key.enabled = isEnabled();
     key.capState = !key.enabled   ? kCapDisabled
                    : isDown()     ? kCapDown
@@ -232,13 +229,13 @@ void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
         }
         shared = cache.insert(sharedKey, DrawSharedLayers(sharedKey));
     }
-    m_capLayer = shared->cap;
-    m_lightCover = shared->lightCover;
 
     // The legend and the assignment symbol.
-    m_legendLayer = TransparentPixmap(key.size, ratio);
+    QImage legend(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
+    legend.setDevicePixelRatio(ratio);
+    legend.fill(Qt::transparent);
     {
-        QPainter p(&m_legendLayer);
+        QPainter p(&legend);
         p.setRenderHint(QPainter::Antialiasing);
         if (!key.text.isEmpty()) {
             QFont f = key.font;
@@ -246,9 +243,9 @@ void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
             f.setBold(true);
             p.setFont(f);
             // Light legends on any glow stay readable; the light shows in the rim and the glow.
-            QColor legend(232, 232, 238);
-            legend.setAlpha(key.enabled ? 255 : 110);
-            p.setPen(legend);
+            QColor ink(232, 232, 238);
+            ink.setAlpha(key.enabled ? 255 : 110);
+            p.setPen(ink);
             p.drawText(g.face.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap, key.text);
         }
         if (key.keySetImageShown) {
@@ -262,68 +259,49 @@ void CDeviceKeyButtonUI::DrawLayers(const LayerKey& key) {
             }
         }
     }
-
-    m_lightLayer = QImage(m_capLayer.size(), QImage::Format_ARGB32_Premultiplied);
-    m_lightLayer.setDevicePixelRatio(ratio);
-    m_tintedAlpha = -1;
-}
-
-void CDeviceKeyButtonUI::TintLight() {
-    if (m_tintedColour == m_lightColour && m_tintedAlpha == m_lightAlpha) {
-        return;
-    }
-    m_tintedColour = m_lightColour;
-    m_tintedAlpha = m_lightAlpha;
-    const QColor light = UnpackLightColour(m_lightColour, 255);
-    // Premultiplied: every channel of a white shape pixel is its coverage, so the tinted pixel
-    // depends on the coverage alone. Channels in 16-bit fixed point: a colour channel never
-    // exceeds the alpha it is multiplied with, so a pixel stays a valid premultiplied one.
-    const uint32_t a = static_cast<uint32_t>(m_lightAlpha);
-    const uint32_t alphaStep = a * 65536 / 255;
-    const uint32_t redStep = static_cast<uint32_t>(light.red()) * a * 65536 / (255 * 255);
-    const uint32_t greenStep = static_cast<uint32_t>(light.green()) * a * 65536 / (255 * 255);
-    const uint32_t blueStep = static_cast<uint32_t>(light.blue()) * a * 65536 / (255 * 255);
-    std::array<QRgb, 256> byCover;
-    for (uint32_t cover = 0; cover < byCover.size(); ++cover) {
-        byCover[cover] = qRgba(static_cast<int>((cover * redStep) >> 16),
-                               static_cast<int>((cover * greenStep) >> 16),
-                               static_cast<int>((cover * blueStep) >> 16),
-                               static_cast<int>((cover * alphaStep) >> 16));
-    }
-    const qsizetype pixels = std::min<qsizetype>(
-        m_lightCover.size(), m_lightLayer.sizeInBytes() / static_cast<qsizetype>(sizeof(QRgb)));
-    const auto* in = reinterpret_cast<const uint8_t*>(m_lightCover.constData());
-    auto* out = reinterpret_cast<QRgb*>(m_lightLayer.bits());
-    for (qsizetype i = 0; i < pixels; ++i) {
-        out[i] = byCover[in[i]];
-    }
+    m_lit.SetLayers(shared->cap, shared->lightCover, legend);
 }
 
 void CDeviceKeyButtonUI::PaintWithLightImage(QPainter& p) {
     // A light image from the layout, tinted with the light colour over the cap.
+    p.drawImage(QPoint(0, 0), m_lit.Cap());
     const QColor light = UnpackLightColour(m_lightColour, m_lightAlpha);
     const quint32 tint = 0xFF000000u | (light.rgb() & 0xFFFFFFu);
     if (!draw::DrawImageString(p, rect(), rect(), m_lightImage, tint, m_lightAlpha, true)) {
-        p.drawImage(QPoint(0, 0), m_lightLayer);
+        p.drawImage(QPoint(0, 0), m_lit.Compose(light.rgb(), m_lightAlpha));
+        return;
+    }
+    const QImage& legend = m_lit.Legend();
+    if (!legend.isNull()) {
+        p.drawImage(QPointF(m_lit.LegendAt()) / legend.devicePixelRatio(), legend);
     }
 }
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
-    const LayerKey key = CurrentLayerKey();
+    QPainter p(this);
+    // The ratio of what is painted into (the window's backing store), read off the image
+    // itself: asking the widget walks up to its screen on every frame.
+    const QPaintEngine* engine = p.paintEngine();
+    const QPaintDevice* target = engine != nullptr ? engine->paintDevice() : nullptr;
+    const LayerKey key =
+        CurrentLayerKey(target != nullptr ? target->devicePixelRatio() : devicePixelRatioF());
     if (!(key == m_layerKey)) {
         DrawLayers(key);
     }
-    QPainter p(this);
-    p.drawImage(QPoint(0, 0), m_capLayer);
-    if (m_lightShown) {
-        TintLight();
-        if (m_lightImage.IsEmpty()) {
-            p.drawImage(QPoint(0, 0), m_lightLayer);
-        } else {
-            PaintWithLightImage(p);
-        }
+    if (m_lightShown && !m_lightImage.IsEmpty()) {
+        PaintWithLightImage(p);
+        return;
     }
-    p.drawPixmap(QPoint(0, 0), m_legendLayer);
+    // The cap, the light and the legend in one copy.
+    const QColor light = UnpackLightColour(m_lightColour, 255);
+    p.drawImage(QPoint(0, 0), m_lit.Compose(light.rgb(), m_lightShown ? m_lightAlpha : 0));
+}
+
+void CDeviceKeyButtonUI::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange) {
+        m_backdropKnown = false;
+    }
+    CControlT<QPushButton>::changeEvent(event);
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "app/toolkit/ControlUI.h"
+#include "panels/LitKeyImage.h"
 
-#include <QByteArray>
 #include <QFont>
-#include <QImage>
-#include <QPixmap>
 #include <QPushButton>
 
 namespace ravo {
@@ -46,6 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -64,20 +63,17 @@ private:
         QFont font;
         bool operator==(const LayerKey&) const = default;
     };
-    LayerKey CurrentLayerKey() const;
+    LayerKey CurrentLayerKey(qreal pixelRatio);
     // The key cap, its legend and symbol, and the light's shape are drawn once per size and
-    // state; a frame only tints the light's shape with the new colour.
+    // state; a frame only composes them with the new colour.
     void DrawLayers(const LayerKey& key);
-    void TintLight();
     void PaintWithLightImage(QPainter& p);
 
     LayerKey m_layerKey;
-    QImage m_capLayer;        // cap and face; opaque on a panel of one solid colour
-    QPixmap m_legendLayer;    // legend and assignment symbol
-    QByteArray m_lightCover;  // the light's rim and glow: one coverage byte a pixel
-    QImage m_lightLayer;      // the light's shape in the light colour
-    quint32 m_tintedColour = 0;
-    int m_tintedAlpha = -1;
+    LitKeyImage m_lit;
+    // The panel's colour is read again only when the style or the parent changed.
+    quint32 m_backdrop = 0;
+    bool m_backdropKnown = false;
 
     CDuiString m_lightImage;
     CDuiString m_keySetImage;

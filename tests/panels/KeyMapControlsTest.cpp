@@ -1,4 +1,5 @@
 #include "app/toolkit/ControlFactory.h"
+#include "app/toolkit/ControlOps.h"
 #include "app/toolkit/WindowUI.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/KeyMapControls.h"
@@ -199,6 +200,20 @@ TEST_F(KeyMapFixture, ALightColourRepaintsTheKeyOnlyWhenItChanges) {
         EXPECT_GE(first.paints, 1) << std::hex << change.colour << " " << change.alpha;
     }
     EXPECT_EQ(second.paints, 0) << "a neighbour is not repainted";
+}
+
+TEST_F(KeyMapFixture, KeysFollowThePanelsColourBehindThem) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    keys[0]->SetLightColour(0x102030, 200, true);
+    keys[0]->repaint();
+    // On a see-through panel the key lets the panel show at its corners.
+    EXPECT_FALSE(keys[0]->testAttribute(Qt::WA_OpaquePaintEvent));
+    // The panel turns solid: the key paints its corners itself, in the panel's colour.
+    ui::SetBkColor(panel, 0xFF204060);
+    keys[0]->repaint();
+    EXPECT_TRUE(keys[0]->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(keys[0]->grab().toImage().pixel(0, 0), 0xFF204060u);
 }
 
 TEST(DeviceKeyButton, DefaultsAttributesAndLightColour) {

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace ravo {
 namespace {
@@ -30,6 +32,22 @@ class PageWindow : public CWindowUI {
 public:
     CDuiString GetSkinFile() const override { return ""; }
     void Notify(TNotifyUI&) override {}
+};
+
+// Counts the paint events of the widgets it watches, and the rectangle each painted.
+class PaintRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.push_back({watched, static_cast<QPaintEvent*>(event)->rect()});
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    struct Paint {
+        QObject* widget;
+        QRect rect;
+    };
+    std::vector<Paint> painted;
 };
 
 // Counts the calls queued to the page: each is one wake-up of the UI thread.
@@ -128,6 +146,66 @@ TEST_F(KeyPictureTest, APageShownAgainFollowsFramesAgain) {
     EXPECT_EQ(device->KeyButton(0)->LightColour(), 0x00FF00u) << "the frame of the hidden time";
     // Later frames from another thread are followed again.
     std::thread([&] { device->SetLight(0, {255, 0, 0, 255}); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EscIsRed(); }, 2000))
+        << std::hex << device->KeyButton(0)->LightColour();
+}
+
+TEST_F(KeyPictureTest, AFrameChangingOneKeyRepaintsThatKeyAlone) {
+    // Every key lit once, and the picture settled.
+    for (int light = 0; light < 170; ++light) {
+        device->SetLight(light, {0, 80, 40, 255});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return device->KeyButton(0)->LightColour() == device->KeyButton(1)->LightColour(); },
+        2000));
+    QTest::qWait(50);
+    QWidget* panel = device->GetKeyLightContainer();
+    ASSERT_NE(panel, nullptr);
+    PaintRecorder recorder;
+    std::vector<QWidget*> watched{panel, device};
+    for (QWidget* key : panel->findChildren<CDeviceKeyButtonUI*>()) {
+        watched.push_back(key);
+    }
+    for (QWidget* w : watched) {
+        w->installEventFilter(&recorder);
+    }
+    // The same frame again paints nothing; a frame where the Esc key turns red paints it only.
+    for (int light = 0; light < 170; ++light) {
+        device->SetLight(light, {0, 80, 40, 255});
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(recorder.painted.empty()) << recorder.painted.size() << " paints";
+    recorder.painted.clear();
+    device->SetLight(0, {255, 0, 0, 255});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EscIsRed(); }, 2000));
+    QTest::qWait(50);
+    for (QWidget* w : watched) {
+        w->removeEventFilter(&recorder);
+    }
+    ASSERT_FALSE(recorder.painted.empty());
+    for (const PaintRecorder::Paint& paint : recorder.painted) {
+        EXPECT_EQ(paint.widget, device->KeyButton(0)) << paint.widget->objectName().toStdString();
+        EXPECT_EQ(paint.rect, device->KeyButton(0)->rect());
+    }
+}
+
+TEST_F(KeyPictureTest, AMinimizedWindowTakesNoFramesAndCatchesUpWhenRestored) {
+    QueuedCallCounter counter;
+    device->installEventFilter(&counter);
+    window.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    std::thread([&] {
+        for (int i = 0; i < 20; ++i) {
+            device->SetLight(0, {0, static_cast<uint8_t>(i), 0, 255});
+        }
+        device->SetLight(0, {255, 0, 0, 255});
+    }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.calls, 0) << "frames handed over to a minimized window";
+    EXPECT_FALSE(EscIsRed());
+    device->removeEventFilter(&counter);
+    window.setWindowState(Qt::WindowNoState);
+    window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return EscIsRed(); }, 2000))
         << std::hex << device->KeyButton(0)->LightColour();
 }
