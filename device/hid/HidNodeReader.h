@@ -11,9 +11,11 @@
 //
 // A read with a deadline (a command waiting for its answer) reads the node at once. A read
 // without one (a listener) leaves the node to those and takes it over only once no such read
-// has used it for kIdleHandOver; until then its reports reach it through the others' reads. A
-// stream of commands thus wakes a listener a few times a second instead of once per answer,
-// and a listener's report waits at most until the next command or kIdleHandOver.
+// has used it for kIdleHandOver; until then its reports reach it through the others' reads, so
+// a listener's report waits at most until the next command or kIdleHandOver. The listener
+// sleeps on a timer that the commands push further out as they go (rearming a timer wakes
+// nobody), so a stream of commands does not wake it at all: only its own reports, the end of
+// a stream, and the first answer it reads for a command after taking the node over do.
 //
 // Threads: every operation is safe from any thread; a member's Read runs on one thread at a
 // time (HidDevice's contract). Cancel breaks a member's read at once, also while that member
@@ -75,6 +77,14 @@ private:
     void Route(size_t bytes);
     void WakeWaitingCommandReader();
     void FailAll();
+    void Wake(Member& member);
+    // A read with a deadline used the node now: the hand-over moves out (a sleeping
+    // listener's timer is rearmed only when it would go off less than half a hand-over later).
+    void NoteCommandRead(Clock::time_point now);
+    static bool ArmHandOver(Member& member, Clock::time_point at);
+    // A listener's sleep until `handOver`, a report or a cancel; `lock` is released meanwhile.
+    void SleepUntilHandOver(Member& member, std::unique_lock<std::mutex>& lock,
+                            Clock::time_point handOver);
 
     const NodeOpener m_open;
     mutable std::mutex m_mutex;
@@ -84,6 +94,7 @@ private:
     Member* m_reading = nullptr;  // the member reading the node now
     // When a read with a deadline last read the node or was handed its report.
     Clock::time_point m_lastCommandRead{};
+    size_t m_timerSleepers = 0;  // listeners asleep on their hand-over timers
     bool m_failed = false;
     // Written only by the member reading the node, and read by it under m_mutex.
     std::array<uint8_t, kMaxReportBytes> m_report{};

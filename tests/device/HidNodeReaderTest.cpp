@@ -130,6 +130,40 @@ TEST_F(HidNodeReaderTest, AListenerSleepsThroughTheAnswersOfAnotherCollection) {
     EXPECT_EQ(listener.get(), std::vector<uint8_t>{0x21});
 }
 
+// Frames streaming to the keyboard: a burst of exchanges every 33 ms for a second. The
+// listener sleeps through all of it, takes the node back once the stream ends, and still gets
+// a report that comes in the middle of the stream at the next exchange.
+TEST_F(HidNodeReaderTest, AListenerSleepsThroughAStreamOfCommands) {
+    std::atomic<pid_t> tid{0};
+    auto listener = StartListener(tid);
+    std::this_thread::sleep_for(150ms);  // the listener is the node's reader now
+    ASSERT_NE(tid.load(), 0);
+
+    const uint64_t before = WakeUpsOf(tid);
+    const auto start = Clock::now();
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int report = 0; report < 7; ++report)
+            ASSERT_TRUE(Exchange(static_cast<uint8_t>(report)));
+        if (frame == 15) {
+            QueueCode(0x31);
+            ASSERT_TRUE(Exchange(0x7F));
+            EXPECT_TRUE(Received(1));
+        }
+        std::this_thread::sleep_until(start + (frame + 1) * 33ms);
+    }
+    const uint64_t wakeUps = WakeUpsOf(tid) - before;
+    // Its own report, the first answer it read for the stream, and no more than a few.
+    EXPECT_LE(wakeUps, 5u) << "listener woke " << wakeUps << " times in a second of frames";
+
+    // After the stream it reads the node itself again.
+    std::this_thread::sleep_for(150ms);
+    QueueCode(0x32);
+    EXPECT_TRUE(Received(2));
+    events.Close();
+    ASSERT_EQ(listener.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(listener.get(), (std::vector<uint8_t>{0x31, 0x32}));
+}
+
 TEST_F(HidNodeReaderTest, EachCollectionGetsItsReportsWhileTheOtherReads) {
     std::atomic<pid_t> tid{0};
     auto listener = StartListener(tid);
