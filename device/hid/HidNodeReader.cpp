@@ -93,9 +93,10 @@ uint64_t HidNodeReader::WakeUps(const Member& member) {
     return member.wakeUps;
 }
 
-void HidNodeReader::Route(size_t bytes) {
+bool HidNodeReader::Route(size_t bytes) {
+    bool forCommands = false;
     if (bytes == 0)
-        return;
+        return forCommands;
     const std::span<const uint8_t> report(m_report.data(), bytes);
     for (Member* member : m_members) {
         if (!member->Accepts(report[0]) || member->count == kQueueSlots - 1)
@@ -104,11 +105,14 @@ void HidNodeReader::Route(size_t bytes) {
                                                                           report.end());
         ++member->count;
         // An answer for a command, even one read before its reader asked: commands are on.
-        if (member->readsCommands)
+        if (member->readsCommands) {
+            forCommands = true;
             NoteCommandRead(Clock::now());
+        }
         if (member->waiting)
             Wake(*member);
     }
+    return forCommands;
 }
 
 void HidNodeReader::Wake(Member& member) {
@@ -148,9 +152,19 @@ void HidNodeReader::NoteCommandRead(Clock::time_point now) {
     m_lastCommandRead = now;
     if (m_timerSleepers == 0)
         return;
+    // Going off at least a hand-over after the last command, at most one and a half.
     for (Member* member : m_members)
-        if (member->sleepsOnTimer && member->handOverArmed - now < kIdleHandOver / 2)
-            ArmHandOver(*member, now + kIdleHandOver);
+        if (member->sleepsOnTimer && member->handOverArmed - now < m_handOver)
+            ArmHandOver(*member, now + m_handOver + m_handOver / 2);
+}
+
+void HidNodeReader::AdaptHandOver(Clock::duration held) {
+    // Commands ended a listener's hold on the node soon after it took over: they come
+    // regularly (a keep-alive), so it waits longer before the next take-over, up to where it
+    // no longer takes the node between them. After a long hold, the short hand-over again.
+    m_handOver = held < kLongestHandOver
+                     ? std::min<Clock::duration>(2 * m_handOver, kLongestHandOver)
+                     : Clock::duration(kIdleHandOver);
 }
 
 void HidNodeReader::SleepUntilHandOver(Member& member, std::unique_lock<std::mutex>& lock,
@@ -247,7 +261,7 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
         if (!patient && triedOnce && now >= deadline)
             return HidTransferStatus::TimedOut;
         const bool free = m_reading == nullptr;
-        if (free && (!patient || now - m_lastCommandRead >= kIdleHandOver)) {
+        if (free && (!patient || now - m_lastCommandRead >= m_handOver)) {
             // The node is free: read it for everybody.
             m_reading = &member;
             const std::shared_ptr<HidConnection> node = m_node;
@@ -266,9 +280,11 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
                 NoteCommandRead(Clock::now());
             ++member.wakeUps;
             triedOnce = true;
-            if (status == HidTransferStatus::Ok)
-                Route(bytes);
-            else if (status == HidTransferStatus::Failed && node == m_node)
+            if (status == HidTransferStatus::Ok) {
+                const bool forCommands = Route(bytes);
+                if (patient && forCommands && member.count == 0)
+                    AdaptHandOver(Clock::now() - now);
+            } else if (status == HidTransferStatus::Failed && node == m_node)
                 FailAll();
             WakeWaitingCommandReader();
             continue;
@@ -278,7 +294,7 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
             return HidTransferStatus::TimedOut;
         Clock::time_point wake = deadline;
         if (patient)
-            wake = (free ? m_lastCommandRead : now) + kIdleHandOver;
+            wake = (free ? m_lastCommandRead : now) + m_handOver;
         member.waiting = true;
         member.waitsForCommand = !patient;
         if (patient)
