@@ -69,10 +69,10 @@ void FrameWriter::Run(StopEvent& stop) {
             continue;
         }
         uint64_t generation = 0;
-        const bool ok = m_host.SendFrame(generation);
         // Paced from the start of a send: counted from its end, a frame interval would grow
         // by the link's time, and frames published at the interval would wait or be skipped.
-        lastSend = now;
+        lastSend = Clock::now();
+        const bool ok = m_host.SendFrame(generation);
         if (!ok) {
             sentAny = false;
             deadline = Clock::now() + kFailedWritePause;

@@ -98,8 +98,9 @@ TEST_F(FrameWriterTest, ChangedFramesGoOutNoFasterThanTheLinkAndTheNewestLast) {
     ASSERT_TRUE(test::WaitUntil([&] { return host.Writes().back().generation == last; }, 1000ms));
     const auto writes = host.Writes();
     EXPECT_GE(writes.size(), 10u);
+    // The writer paces the starts of its sends; the host notes each a moment later.
     for (size_t i = 1; i < writes.size(); ++i) {
-        EXPECT_GE(writes[i].at - writes[i - 1].at, kLinkTime) << i;
+        EXPECT_GE(writes[i].at - writes[i - 1].at, kLinkTime - 500us) << i;
     }
 }
 
