@@ -130,7 +130,7 @@ TEST_F(HidNodeReaderTest, AListenerSleepsThroughTheAnswersOfAnotherCollection) {
     EXPECT_EQ(listener.get(), std::vector<uint8_t>{0x21});
 }
 
-// Frames streaming to the keyboard: a burst of exchanges every 33 ms for a second. The
+// Frames streaming to the keyboard: a burst of exchanges every 33 ms for two seconds. The
 // listener sleeps through all of it, takes the node back once the stream ends, and still gets
 // a report that comes in the middle of the stream at the next exchange.
 TEST_F(HidNodeReaderTest, AListenerSleepsThroughAStreamOfCommands) {
@@ -141,7 +141,7 @@ TEST_F(HidNodeReaderTest, AListenerSleepsThroughAStreamOfCommands) {
 
     const uint64_t before = WakeUpsOf(tid);
     const auto start = Clock::now();
-    for (int frame = 0; frame < 30; ++frame) {
+    for (int frame = 0; frame < 60; ++frame) {
         for (int report = 0; report < 7; ++report)
             ASSERT_TRUE(Exchange(static_cast<uint8_t>(report)));
         if (frame == 15) {
@@ -152,8 +152,9 @@ TEST_F(HidNodeReaderTest, AListenerSleepsThroughAStreamOfCommands) {
         std::this_thread::sleep_until(start + (frame + 1) * 33ms);
     }
     const uint64_t wakeUps = WakeUpsOf(tid) - before;
-    // Its own report, the first answer it read for the stream, and no more than a few.
-    EXPECT_LE(wakeUps, 5u) << "listener woke " << wakeUps << " times in a second of frames";
+    // Its own report, the first answer it read for the stream, and no more than a few (a
+    // listener that checks back every hand-over wakes about 20 times).
+    EXPECT_LE(wakeUps, 8u) << "listener woke " << wakeUps << " times in two seconds of frames";
 
     // After the stream it reads the node itself again.
     std::this_thread::sleep_for(150ms);
