@@ -135,14 +135,27 @@ void SyncLightingWorker::Run(StopEvent& stop) {
     using Clock = StopEvent::Clock;
     const Clock::time_point started = Clock::now();
     std::chrono::milliseconds wait{0};
-    while (!stop.WaitFor(wait)) {
+    bool idle = false;
+    while (!(idle ? stop.WaitForWake() : stop.WaitFor(wait))) {
+        idle = false;
         CopyTargets(m_walk);
-        const bool active = std::any_of(m_walk.begin(), m_walk.end(), [](const Entry& e) {
-            return e.target->TakesPart() && e.target->LinkOpen();
-        });
+        bool flagged = false;
+        bool active = false;
+        for (const Entry& e : m_walk) {
+            if (!e.target->TakesPart())
+                continue;
+            flagged = true;
+            if (e.target->LinkOpen()) {
+                active = true;
+                break;
+            }
+        }
         if (!active) {
             m_idleChecks.fetch_add(1, std::memory_order_relaxed);
-            wait = kIdleWait;  // Wake ends it early when a device is flagged
+            // Only "same mode" flags a device, and it wakes us; a flagged device's link may
+            // open again on its own, so that case is looked at again.
+            idle = !flagged;
+            wait = kIdleWait;
             continue;
         }
         const SyncLightingSettings settings = m_settings.Get();

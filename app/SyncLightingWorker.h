@@ -60,6 +60,8 @@ private:
 // The owner stops the thread before any target goes away.
 class SyncLightingWorker : public Worker {
 public:
+    // With no device flagged the worker sleeps until Wake; while a flagged device's link is
+    // closed it looks again after this.
     static constexpr std::chrono::milliseconds kIdleWait{1000};
     static constexpr std::chrono::milliseconds kTick{2};
 
@@ -72,7 +74,7 @@ public:
     void Add(SyncLightTarget* target, int kind);
     // Starts the thread; Stop (RequestStop + WaitStopped) ends it.
     void Start();
-    // A device was flagged: paint at once instead of at the next idle check.
+    // A device was flagged (or the settings changed): paint at once.
     void Wake() { m_thread.Wake(); }
 
     std::string Name() const override { return "sync lighting"; }

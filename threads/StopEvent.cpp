@@ -36,6 +36,13 @@ bool StopEvent::WaitUntil(Clock::time_point deadline) {
     return m_set;
 }
 
+bool StopEvent::WaitForWake() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_set || m_wakePending; });
+    m_wakePending = false;
+    return m_set;
+}
+
 bool StopEvent::WaitFor(const std::function<bool()>& done) {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_set || done(); });

@@ -37,7 +37,10 @@ public:
 class DeviceWatcher {
 public:
     static constexpr std::chrono::milliseconds kPeriod{100};
-    static constexpr std::chrono::milliseconds kSafetyPeriod{2000};
+    // Change reports are complete (the udev monitor reports lost events as a change too), so
+    // the safety pass guards only against the unforeseen; each pass lists the system's HID
+    // devices, which costs a few hundred microseconds.
+    static constexpr std::chrono::milliseconds kSafetyPeriod{10000};
     static constexpr std::chrono::milliseconds kStopLimit{1000};
 
     // The stop signal may be shared with the sink so a blocked delivery gives up on stop.

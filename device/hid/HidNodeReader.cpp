@@ -2,7 +2,13 @@
 
 #include "device/hid/HidDevice.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 
@@ -11,8 +17,18 @@ namespace ravo {
 class HidNodeReader::Member {
 public:
     Member(std::shared_ptr<HidNodeReader> owner, const std::bitset<256>& ids, bool every)
-        : reader(std::move(owner)), reportIds(ids), everyReport(every) {}
-    ~Member() { reader->Leave(this); }
+        : reader(std::move(owner)),
+          reportIds(ids),
+          everyReport(every),
+          wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          handOverTimer(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+    ~Member() {
+        reader->Leave(this);
+        if (wakeFd >= 0)
+            close(wakeFd);
+        if (handOverTimer >= 0)
+            close(handOverTimer);
+    }
     Member(const Member&) = delete;
     Member& operator=(const Member&) = delete;
 
@@ -31,6 +47,12 @@ public:
     bool readsCommands = false;    // its last read had a deadline
     uint64_t wakeUps = 0;
     std::condition_variable wake;
+    // A listener sleeps on its hand-over timer, which commands push out as they go, and is
+    // woken through wakeFd (either -1: it sleeps on `wake` with a deadline instead).
+    const int wakeFd;
+    const int handOverTimer;
+    bool sleepsOnTimer = false;            // guarded by the reader's m_mutex
+    Clock::time_point handOverArmed = {};  // guarded by the reader's m_mutex
 };
 
 std::shared_ptr<HidNodeReader> HidNodeReader::Open(NodeOpener open) {
@@ -71,9 +93,10 @@ uint64_t HidNodeReader::WakeUps(const Member& member) {
     return member.wakeUps;
 }
 
-void HidNodeReader::Route(size_t bytes) {
+bool HidNodeReader::Route(size_t bytes) {
+    bool forCommands = false;
     if (bytes == 0)
-        return;
+        return forCommands;
     const std::span<const uint8_t> report(m_report.data(), bytes);
     for (Member* member : m_members) {
         if (!member->Accepts(report[0]) || member->count == kQueueSlots - 1)
@@ -82,11 +105,92 @@ void HidNodeReader::Route(size_t bytes) {
                                                                           report.end());
         ++member->count;
         // An answer for a command, even one read before its reader asked: commands are on.
-        if (member->readsCommands)
-            m_lastCommandRead = Clock::now();
+        if (member->readsCommands) {
+            forCommands = true;
+            NoteCommandRead(Clock::now());
+        }
         if (member->waiting)
-            member->wake.notify_one();
+            Wake(*member);
     }
+    return forCommands;
+}
+
+void HidNodeReader::Wake(Member& member) {
+    if (member.sleepsOnTimer) {
+        const uint64_t one = 1;
+        (void)!write(member.wakeFd, &one, sizeof one);
+    } else {
+        member.wake.notify_one();
+    }
+}
+
+namespace {
+
+// steady_clock is CLOCK_MONOTONIC, the timer's clock.
+itimerspec AbsoluteTime(std::chrono::steady_clock::time_point at) {
+    const auto since = at.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    spec.it_value.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    // Zero would disarm the timer.
+    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+        spec.it_value.tv_nsec = 1;
+    return spec;
+}
+
+}  // namespace
+
+bool HidNodeReader::ArmHandOver(Member& member, Clock::time_point at) {
+    member.handOverArmed = at;
+    const itimerspec spec = AbsoluteTime(at);
+    return timerfd_settime(member.handOverTimer, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
+}
+
+void HidNodeReader::NoteCommandRead(Clock::time_point now) {
+    m_lastCommandRead = now;
+    if (m_timerSleepers == 0)
+        return;
+    // Going off at least a hand-over after the last command, at most one and a half.
+    for (Member* member : m_members)
+        if (member->sleepsOnTimer && member->handOverArmed - now < m_handOver)
+            ArmHandOver(*member, now + m_handOver + m_handOver / 2);
+}
+
+void HidNodeReader::AdaptHandOver(Clock::duration held) {
+    // Commands ended a listener's hold on the node soon after it took over: they come
+    // regularly (a keep-alive), so it waits longer before the next take-over, up to where it
+    // no longer takes the node between them. After a long hold, the short hand-over again.
+    m_handOver = held < kLongestHandOver
+                     ? std::min<Clock::duration>(2 * m_handOver, kLongestHandOver)
+                     : Clock::duration(kIdleHandOver);
+}
+
+void HidNodeReader::SleepUntilHandOver(Member& member, std::unique_lock<std::mutex>& lock,
+                                       Clock::time_point handOver) {
+    if (member.wakeFd < 0 || member.handOverTimer < 0 || !ArmHandOver(member, handOver)) {
+        member.wake.wait_until(lock, handOver);
+        return;
+    }
+    member.sleepsOnTimer = true;
+    ++m_timerSleepers;
+    lock.unlock();
+    pollfd fds[2] = {{member.handOverTimer, POLLIN, 0}, {member.wakeFd, POLLIN, 0}};
+    int ready = 0;
+    do {
+        ready = poll(fds, 2, -1);
+    } while (ready < 0 && errno == EINTR);
+    lock.lock();
+    member.sleepsOnTimer = false;
+    --m_timerSleepers;
+    // Nobody writes the wake or rearms the timer while the lock is held: what either holds
+    // now is spent (the timer is rearmed before the next sleep).
+    uint64_t count = 0;
+    (void)!read(member.wakeFd, &count, sizeof count);
+    (void)!read(member.handOverTimer, &count, sizeof count);
+    if (ready < 0)
+        member.wake.wait_until(lock, handOver);  // the poll failed: no faster than the timer
 }
 
 void HidNodeReader::WakeWaitingCommandReader() {
@@ -101,7 +205,7 @@ void HidNodeReader::FailAll() {
     m_failed = true;
     for (Member* member : m_members)
         if (member->waiting)
-            member->wake.notify_one();
+            Wake(*member);
 }
 
 void HidNodeReader::Cancel(Member& member) {
@@ -110,7 +214,7 @@ void HidNodeReader::Cancel(Member& member) {
         std::scoped_lock lock(m_mutex);
         member.cancelled = true;
         if (member.waiting)
-            member.wake.notify_one();
+            Wake(member);
         if (m_reading != &member || !m_node)
             return;
         // Its read of the node can only be broken for good: the others go on with a new file.
@@ -137,7 +241,7 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
     std::unique_lock lock(m_mutex);
     member.readsCommands = !patient;
     if (!patient)
-        m_lastCommandRead = Clock::now();
+        NoteCommandRead(Clock::now());
     for (;;) {
         if (member.cancelled)
             return HidTransferStatus::Cancelled;
@@ -157,7 +261,7 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
         if (!patient && triedOnce && now >= deadline)
             return HidTransferStatus::TimedOut;
         const bool free = m_reading == nullptr;
-        if (free && (!patient || now - m_lastCommandRead >= kIdleHandOver)) {
+        if (free && (!patient || now - m_lastCommandRead >= m_handOver)) {
             // The node is free: read it for everybody.
             m_reading = &member;
             const std::shared_ptr<HidConnection> node = m_node;
@@ -173,12 +277,14 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
             lock.lock();
             m_reading = nullptr;
             if (!patient)
-                m_lastCommandRead = Clock::now();
+                NoteCommandRead(Clock::now());
             ++member.wakeUps;
             triedOnce = true;
-            if (status == HidTransferStatus::Ok)
-                Route(bytes);
-            else if (status == HidTransferStatus::Failed && node == m_node)
+            if (status == HidTransferStatus::Ok) {
+                const bool forCommands = Route(bytes);
+                if (patient && forCommands && member.count == 0)
+                    AdaptHandOver(Clock::now() - now);
+            } else if (status == HidTransferStatus::Failed && node == m_node)
                 FailAll();
             WakeWaitingCommandReader();
             continue;
@@ -188,10 +294,13 @@ HidTransferStatus HidNodeReader::Read(Member& member, uint8_t* buffer, size_t le
             return HidTransferStatus::TimedOut;
         Clock::time_point wake = deadline;
         if (patient)
-            wake = (free ? m_lastCommandRead : now) + kIdleHandOver;
+            wake = (free ? m_lastCommandRead : now) + m_handOver;
         member.waiting = true;
         member.waitsForCommand = !patient;
-        member.wake.wait_until(lock, wake);
+        if (patient)
+            SleepUntilHandOver(member, lock, wake);
+        else
+            member.wake.wait_until(lock, wake);
         member.waiting = false;
         ++member.wakeUps;
         triedOnce = true;

@@ -11,9 +11,16 @@
 //
 // A read with a deadline (a command waiting for its answer) reads the node at once. A read
 // without one (a listener) leaves the node to those and takes it over only once no such read
-// has used it for kIdleHandOver; until then its reports reach it through the others' reads. A
-// stream of commands thus wakes a listener a few times a second instead of once per answer,
-// and a listener's report waits at most until the next command or kIdleHandOver.
+// has used it for the hand-over time; until then its reports reach it through the others'
+// reads. The listener sleeps on a timer that the commands push further out as they go
+// (rearming a timer wakes nobody), so a stream of commands does not wake it at all.
+//
+// A listener holding the node wakes for the first answer of the next command: with commands
+// at regular intervals longer than the hand-over (a keep-alive each second) that would be two
+// wake-ups per interval. So each hold that commands end soon after it began doubles the
+// hand-over time, up to kLongestHandOver, beyond such intervals; a long hold sets it back to
+// kIdleHandOver. A listener's report thus waits at most until the next command, or one and a
+// half hand-over times once commands stop.
 //
 // Threads: every operation is safe from any thread; a member's Read runs on one thread at a
 // time (HidDevice's contract). Cancel breaks a member's read at once, also while that member
@@ -40,6 +47,7 @@ public:
     using NodeOpener = std::function<std::unique_ptr<HidConnection>()>;
 
     static constexpr std::chrono::milliseconds kIdleHandOver{100};
+    static constexpr std::chrono::milliseconds kLongestHandOver{2000};
     // A hidraw file holds 63 unread reports and drops the next; each member's queue does too.
     static constexpr size_t kQueueSlots = 64;
     static constexpr size_t kMaxReportBytes = 4096;
@@ -71,10 +79,20 @@ public:
 private:
     explicit HidNodeReader(NodeOpener open, std::unique_ptr<HidConnection> node);
     void Leave(Member* member);
-    // Called with m_mutex held.
-    void Route(size_t bytes);
+    // Called with m_mutex held. True when a command's reader took the report.
+    bool Route(size_t bytes);
+    // A listener's hold on the node of `held` ended with an answer for a command.
+    void AdaptHandOver(Clock::duration held);
     void WakeWaitingCommandReader();
     void FailAll();
+    void Wake(Member& member);
+    // A read with a deadline used the node now: the hand-over moves out (a sleeping
+    // listener's timer is rearmed only when it would go off less than half a hand-over later).
+    void NoteCommandRead(Clock::time_point now);
+    static bool ArmHandOver(Member& member, Clock::time_point at);
+    // A listener's sleep until `handOver`, a report or a cancel; `lock` is released meanwhile.
+    void SleepUntilHandOver(Member& member, std::unique_lock<std::mutex>& lock,
+                            Clock::time_point handOver);
 
     const NodeOpener m_open;
     mutable std::mutex m_mutex;
@@ -84,6 +102,8 @@ private:
     Member* m_reading = nullptr;  // the member reading the node now
     // When a read with a deadline last read the node or was handed its report.
     Clock::time_point m_lastCommandRead{};
+    size_t m_timerSleepers = 0;  // listeners asleep on their hand-over timers
+    Clock::duration m_handOver = kIdleHandOver;
     bool m_failed = false;
     // Written only by the member reading the node, and read by it under m_mutex.
     std::array<uint8_t, kMaxReportBytes> m_report{};

@@ -140,9 +140,16 @@ void SoftwareLighting::SetPublishedLight(size_t light, const LightEntry& entry) 
     }
     m_published[light] = entry;
     m_generation.fetch_add(1, std::memory_order_release);
+    // A light thread asleep in a still mode must come and paint its own frame over this one
+    // (the synchronised lighting may paint once more just after it gave the lights back).
+    if (!m_paintedOver) {
+        m_paintedOver = true;
+        NotifyLocked();
+    }
 }
 
 void SoftwareLighting::PublishLocked() {
+    m_paintedOver = false;
     const LightBuffer& lights = m_engine.Lights();
     if (std::memcmp(lights.data(), m_published.data(), sizeof(LightBuffer)) == 0) {
         return;

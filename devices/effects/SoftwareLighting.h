@@ -94,7 +94,8 @@ public:
     }
     // Sets one light of the published frame directly, for whoever draws the lights while the
     // light thread is parked (the synchronised lighting); the light thread's next frame
-    // replaces it. Out-of-range lights are ignored.
+    // replaces it (it is woken for that once per painting over). Out-of-range lights are
+    // ignored.
     void SetPublishedLight(size_t light, const LightEntry& entry);
 
     // Changes made on the UI thread under the lock (custom colours, tests, TriggerKey, feeds);
@@ -122,6 +123,8 @@ private:
     LightBuffer m_published{};
     LightingObserver* m_observer = nullptr;
     bool m_overridesAnimated = false;
+    // Guarded by m_effectMutex: SetPublishedLight changed the frame since the last publish.
+    bool m_paintedOver = false;
     std::atomic<uint64_t> m_generation{0};
 
     mutable std::mutex m_overrideMutex;

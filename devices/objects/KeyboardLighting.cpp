@@ -27,9 +27,12 @@ constexpr auto kLiveFrameTime =
     kReportTime * ((kLiveFrameBytes + CommandLink::kMaxPayload - 1) / CommandLink::kMaxPayload);
 // Every report of a frame is a blocking write: 30 frames a second (the light thread's pace,
 // LightThread::kFrameWait) keep moving effects smooth on the keys and leave the link, and the
-// writer, mostly idle.
+// writer, mostly idle. The writer's limit sits a little below that pace, so each of the light
+// thread's frames goes out as it is published even when the writer's clock saw the previous
+// one a moment late; it holds other publishers (synchronised lighting) to about the same rate.
+constexpr auto kFrameJitter = std::chrono::milliseconds(3);
 constexpr auto kFrameInterval =
-    std::max<std::chrono::microseconds>(kLiveFrameTime, LightThread::kFrameWait);
+    std::max<std::chrono::microseconds>(kLiveFrameTime, LightThread::kFrameWait - kFrameJitter);
 
 }  // namespace
 

@@ -69,11 +69,13 @@ void FrameWriter::Run(StopEvent& stop) {
             continue;
         }
         uint64_t generation = 0;
-        const bool ok = m_host.SendFrame(generation);
+        // Paced from the start of a send: counted from its end, a frame interval would grow
+        // by the link's time, and frames published at the interval would wait or be skipped.
         lastSend = Clock::now();
+        const bool ok = m_host.SendFrame(generation);
         if (!ok) {
             sentAny = false;
-            deadline = lastSend + kFailedWritePause;
+            deadline = Clock::now() + kFailedWritePause;
             continue;
         }
         m_sent.fetch_add(1, std::memory_order_relaxed);

@@ -7,7 +7,8 @@
 // frame; the light thread must keep its pace whatever the link does.
 //
 // A frame is sent when the published frame changed (the light thread calls FrameChanged), at
-// most one per minimum frame interval (what the link can carry), always the newest one: frames
+// most one per minimum frame interval from the start of the last send (what the link can
+// carry), always the newest one: frames
 // published while a write was under way or the writer paced itself are skipped, and do not wake
 // it. An unchanged frame is sent again
 // only as a keep-alive, a keep-alive period after the last one (each frame is several blocking
@@ -46,7 +47,8 @@ public:
     static constexpr std::chrono::milliseconds kFailedWritePause{200};
     static constexpr std::chrono::milliseconds kStopLimit{1000};
 
-    // `minFrameInterval`: the time the link needs for one frame, at least.
+    // `minFrameInterval`: between the starts of two sends; the time the link needs for one
+    // frame, at least.
     FrameWriter(FrameWriterHost& host, std::chrono::microseconds minFrameInterval,
                 std::chrono::milliseconds keepAlive = kKeepAlive);
     ~FrameWriter();

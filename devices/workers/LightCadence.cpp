@@ -43,7 +43,7 @@ LightCadence::Pass LightCadence::Advance(Clock::time_point now,
     if (player) {
         pass.next = nextIteration;
     } else if (pacing.still && m_count == 0) {
-        pass.next = now + kStillWait;
+        pass.next = kUntilChanged;
     } else {
         const unsigned interval = std::max<unsigned>(pacing.interval, 1);
         const unsigned ticks = m_count >= interval ? 1 : interval - m_count;

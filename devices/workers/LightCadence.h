@@ -7,7 +7,7 @@
 // which the effects were designed to look right (their loop waited 1 ms on a system timer
 // that rounds every wait up to 15.6 ms), so a breathing key breathes in 0.25 to 0.5 s instead
 // of flickering at every 2 ms tick. The next wake-up is when the next step or animation
-// iteration is due (still modes: after kStillWait).
+// iteration is due; in still modes, only when something changes (kUntilChanged).
 
 #include "devices/effects/SoftwareLighting.h"
 
@@ -19,9 +19,10 @@ class LightCadence {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kTick{2};
-    // A still mode is woken by every change; its repeat only paints the same frame again, so
-    // it is as rare as the frame writer's keep-alive.
-    static constexpr std::chrono::milliseconds kStillWait{1000};
+    // A still mode is woken by every change (settings, keys, lists, and a frame painted over
+    // by another thread); repeating its step would only paint the same frame again, and the
+    // frame writer's keep-alive repeats the frame to the keyboard.
+    static constexpr Clock::time_point kUntilChanged = Clock::time_point::max();
     static constexpr std::chrono::microseconds kAnimationPeriod{15625};
     // A late wake-up catches up at most this many steps.
     static constexpr unsigned kMaxCatchUpSteps = 32;

@@ -44,7 +44,9 @@ void LightThread::Run(StopEvent& stop) {
     Clock::time_point deadline = Clock::now() + kTick;
     bool parked = false;
     for (;;) {
-        if (stop.WaitUntil(deadline)) {
+        const bool stopped =
+            deadline == LightCadence::kUntilChanged ? stop.WaitForWake() : stop.WaitUntil(deadline);
+        if (stopped) {
             ThreadDebugLine("KB灯光线程设定退出");
             return;
         }

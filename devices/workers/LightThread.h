@@ -7,8 +7,8 @@
 // (SoftwareLighting::CurrentPacing), the sequence player and the per-light overrides advance
 // once per counted tick. The thread does not poll: it sleeps on its stop event until the next step
 // is due, but at least kFrameWait (steps due meanwhile are replayed in one pass: frames are not
-// seen faster), and in the still modes until the UI thread changes the lighting (it is woken
-// through LightingObserver) or 250 ms passed. While the command link is closed or the light output
+// seen faster), and in the still modes until the lighting changes (it is woken through
+// LightingObserver). While the command link is closed or the light output
 // is suspended it checks back every 100 ms (50 ms while suspended) and neither steps nor runs the
 // overrides.
 //

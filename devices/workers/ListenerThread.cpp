@@ -95,8 +95,10 @@ uint16_t ListenerThread::CodeOf(HidDevice& hid, const uint8_t* report, uint32_t 
 void ListenerThread::Run(StopEvent& stop) {
     std::array<uint8_t, 64> report{};
     std::chrono::milliseconds wait{0};
+    bool handleless = false;
     for (;;) {
-        if (stop.WaitFor(wait)) {
+        // Without a handle nothing is read until Open or Reopen, which start the thread anew.
+        if (handleless ? stop.WaitForWake() : stop.WaitFor(wait)) {
             ThreadDebugLine("MS 设备同步线程设定退出");
             return;
         }
@@ -108,8 +110,8 @@ void ListenerThread::Run(StopEvent& stop) {
                                             static_cast<uint32_t>(report.size()));
             }
         }
-        if (length == 0) {
-            wait = kIdleWait;
+        handleless = length == 0;
+        if (handleless) {
             continue;
         }
         uint32_t bytes = 0;

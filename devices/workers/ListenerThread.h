@@ -44,9 +44,9 @@ uint16_t LastListenerCode();
 class ListenerThread {
 public:
     static constexpr std::chrono::milliseconds kStopLimit{500};
-    // Back-off after a failed read (device gone) or while no handle is open; Open restarts.
+    // Back-off after a failed read (device gone). Without a handle the thread sleeps until it
+    // is stopped: Open and Reopen restart it.
     static constexpr std::chrono::milliseconds kRetryWait{100};
-    static constexpr std::chrono::milliseconds kIdleWait{1000};
 
     ListenerThread(int kind, ListenerHost& host);
     ~ListenerThread();

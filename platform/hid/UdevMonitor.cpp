@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace ravo::platform {
@@ -51,14 +52,18 @@ private:
             }
             if (stop.IsSet() || (fds[1].revents & POLLIN) != 0)
                 return;
-            if ((fds[0].revents & POLLIN) == 0)
+            if ((fds[0].revents & (POLLIN | POLLERR)) == 0)
                 continue;
-            bool changed = false;
+            // A full socket drops events (ENOBUFS, reported once): something may have come or
+            // gone unseen, so the listeners look as for an event.
+            bool changed = (fds[0].revents & POLLERR) != 0;
+            errno = 0;
             while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
                 changed = true;
                 udev_device_unref(device);
+                errno = 0;
             }
-            if (changed)
+            if (changed || errno == ENOBUFS)
                 m_listeners.NotifyAll();
         }
     }

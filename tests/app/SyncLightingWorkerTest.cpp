@@ -154,7 +154,7 @@ protected:
     }
 };
 
-TEST_F(SyncLightingWorkerTest, NothingFlaggedPaintsNothingAndStopsAtOnce) {
+TEST_F(SyncLightingWorkerTest, NothingFlaggedSleepsUntilWokenAndStopsAtOnce) {
     LightSettings from;
     from.brightness = 4;
     store.Store(1, from);
@@ -163,13 +163,41 @@ TEST_F(SyncLightingWorkerTest, NothingFlaggedPaintsNothingAndStopsAtOnce) {
     worker.Add(&keyboard, 1);
     worker.Start();
     ASSERT_TRUE(WaitFor([&] { return worker.IdleChecks() >= 1; }));
-    std::this_thread::sleep_for(milliseconds(100));
+    // Longer than the idle wait of a flagged device: with none flagged nothing wakes it.
+    std::this_thread::sleep_for(SyncLightingWorker::kIdleWait + milliseconds(300));
     EXPECT_EQ(keyboard.Calls(), 0u);
-    EXPECT_LE(worker.IdleChecks(), 2u) << "the idle worker checks about once a second";
+    EXPECT_EQ(worker.IdleChecks(), 1u) << "the idle worker polled";
+
+    // Flagging a device and waking the worker paints at once.
+    keyboard.flagged = true;
+    const auto woken = std::chrono::steady_clock::now();
+    worker.Wake();
+    ASSERT_TRUE(WaitFor([&] { return keyboard.Calls() >= 170; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - woken, milliseconds(500));
+
+    // Unflagged, it goes back to sleep; a stop still ends it at once.
+    keyboard.flagged = false;
+    ASSERT_TRUE(WaitFor([&] { return worker.IdleChecks() >= 2; }));
     const auto before = std::chrono::steady_clock::now();
     worker.RequestStop();
     EXPECT_TRUE(worker.WaitStopped(milliseconds(1000)));
     EXPECT_LT(std::chrono::steady_clock::now() - before, milliseconds(500));
+}
+
+// The link of a flagged device may open again without anybody waking the worker.
+TEST_F(SyncLightingWorkerTest, AFlaggedDeviceWhoseLinkOpensAgainIsPainted) {
+    store.Store(1, LightSettings{});
+    FakeTarget keyboard(170, nullptr, nullptr, 1);
+    keyboard.flagged = true;
+    keyboard.open = false;
+    SyncLightingWorker worker(store);
+    worker.Add(&keyboard, 1);
+    worker.Start();
+    ASSERT_TRUE(WaitFor([&] { return worker.IdleChecks() >= 1; }));
+    keyboard.open = true;
+    EXPECT_TRUE(WaitFor([&] { return keyboard.Calls() >= 170; }));
+    worker.RequestStop();
+    EXPECT_TRUE(worker.WaitStopped(milliseconds(1000)));
 }
 
 TEST_F(SyncLightingWorkerTest, FlaggedDevicesArePaintedAlikeInDeviceOrder) {

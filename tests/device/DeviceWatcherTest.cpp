@@ -160,7 +160,7 @@ TEST_F(DeviceWatcherTest, AnIdleWatcherWaitsForTheBusToReportAChange) {
     const auto start = Clock::now();
     auto keyboard = bus->Plug(virt::KeyboardCableInterfaces(), nullptr);
     ASSERT_TRUE(sink.WaitForEvents(3));
-    EXPECT_LT(Clock::now() - start, DeviceWatcher::kSafetyPeriod / 2);
+    EXPECT_LT(Clock::now() - start, 5 * DeviceWatcher::kPeriod);
     EXPECT_EQ(sink.Events()[1], (Event{Event::Arrived, 0, 2}));
 
     // So is an unplugged one.
@@ -168,7 +168,7 @@ TEST_F(DeviceWatcherTest, AnIdleWatcherWaitsForTheBusToReportAChange) {
     const auto unplugged = Clock::now();
     bus->Unplug(keyboard);
     ASSERT_TRUE(sink.WaitForEvents(2));
-    EXPECT_LT(Clock::now() - unplugged, DeviceWatcher::kSafetyPeriod / 2);
+    EXPECT_LT(Clock::now() - unplugged, 5 * DeviceWatcher::kPeriod);
     EXPECT_TRUE(reporting.Stop());
     sink.Watch(&watcher);
 }

@@ -130,6 +130,81 @@ TEST_F(HidNodeReaderTest, AListenerSleepsThroughTheAnswersOfAnotherCollection) {
     EXPECT_EQ(listener.get(), std::vector<uint8_t>{0x21});
 }
 
+// Frames streaming to the keyboard: a burst of exchanges every 33 ms for two seconds. The
+// listener sleeps through all of it, takes the node back once the stream ends, and still gets
+// a report that comes in the middle of the stream at the next exchange.
+TEST_F(HidNodeReaderTest, AListenerSleepsThroughAStreamOfCommands) {
+    std::atomic<pid_t> tid{0};
+    auto listener = StartListener(tid);
+    std::this_thread::sleep_for(150ms);  // the listener is the node's reader now
+    ASSERT_NE(tid.load(), 0);
+
+    const uint64_t before = WakeUpsOf(tid);
+    const auto start = Clock::now();
+    for (int frame = 0; frame < 60; ++frame) {
+        for (int report = 0; report < 7; ++report)
+            ASSERT_TRUE(Exchange(static_cast<uint8_t>(report)));
+        if (frame == 15) {
+            QueueCode(0x31);
+            ASSERT_TRUE(Exchange(0x7F));
+            EXPECT_TRUE(Received(1));
+        }
+        std::this_thread::sleep_until(start + (frame + 1) * 33ms);
+    }
+    const uint64_t wakeUps = WakeUpsOf(tid) - before;
+    // Its own report, the first answer it read for the stream, and no more than a few (a
+    // listener that checks back every hand-over wakes about 20 times).
+    EXPECT_LE(wakeUps, 8u) << "listener woke " << wakeUps << " times in two seconds of frames";
+
+    // After the stream it reads the node itself again.
+    std::this_thread::sleep_for(150ms);
+    QueueCode(0x32);
+    EXPECT_TRUE(Received(2));
+    events.Close();
+    ASSERT_EQ(listener.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(listener.get(), (std::vector<uint8_t>{0x31, 0x32}));
+}
+
+// A still effect's keep-alive: a burst of exchanges at intervals longer than the hand-over.
+// Taking the node over in every pause would wake the listener twice per burst; it learns to
+// leave the node to the bursts, and its report still comes with the next burst.
+TEST_F(HidNodeReaderTest, AListenerLeavesTheNodeToRegularBursts) {
+    std::atomic<pid_t> tid{0};
+    auto listener = StartListener(tid);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_NE(tid.load(), 0);
+
+    constexpr auto kInterval = 250ms;
+    const uint64_t before = WakeUpsOf(tid);
+    const auto start = Clock::now();
+    Clock::time_point queued{};
+    Clock::duration latency{};
+    for (int burst = 0; burst < 12; ++burst) {
+        for (int report = 0; report < 7; ++report)
+            ASSERT_TRUE(Exchange(static_cast<uint8_t>(report)));
+        if (burst == 10)
+            latency = Clock::now() - queued;
+        std::this_thread::sleep_until(start + (burst + 1) * kInterval - 100ms);
+        if (burst == 9) {
+            QueueCode(0x41);
+            queued = Clock::now();
+        }
+        std::this_thread::sleep_until(start + (burst + 1) * kInterval);
+    }
+    const uint64_t wakeUps = WakeUpsOf(tid) - before;
+    EXPECT_TRUE(Received(1));
+    EXPECT_LT(latency, kInterval) << "the report waits for the next burst at most";
+    // Two per pause until the hand-over outgrows the interval, then its own report only.
+    EXPECT_LE(wakeUps, 8u) << "listener woke " << wakeUps << " times in 12 bursts";
+
+    // Once the bursts stop it reads the node itself again.
+    QueueCode(0x42);
+    EXPECT_TRUE(Received(2));
+    events.Close();
+    ASSERT_EQ(listener.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(listener.get(), (std::vector<uint8_t>{0x41, 0x42}));
+}
+
 TEST_F(HidNodeReaderTest, EachCollectionGetsItsReportsWhileTheOtherReads) {
     std::atomic<pid_t> tid{0};
     auto listener = StartListener(tid);

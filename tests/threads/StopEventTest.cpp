@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -35,6 +36,27 @@ TEST(StopEvent, SetFromAnotherThreadEndsTheWait) {
     });
     EXPECT_TRUE(event.WaitFor(10s));
     setter.join();
+}
+
+TEST(StopEvent, WaitForWakeEndsOnlyByWakeOrSet) {
+    StopEvent event;
+    event.Wake();  // not lost when it comes first
+    EXPECT_FALSE(event.WaitForWake());
+
+    std::atomic<int> step{0};
+    std::thread waker([&] {
+        std::this_thread::sleep_for(50ms);
+        step = 1;
+        event.Wake();
+        std::this_thread::sleep_for(50ms);
+        step = 2;
+        event.Set();
+    });
+    EXPECT_FALSE(event.WaitForWake());
+    EXPECT_EQ(step.load(), 1);
+    EXPECT_TRUE(event.WaitForWake());
+    EXPECT_EQ(step.load(), 2);
+    waker.join();
 }
 
 }  // namespace

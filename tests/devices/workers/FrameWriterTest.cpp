@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -29,8 +30,12 @@ public:
     uint64_t CurrentFrameGeneration() const override { return generation.load(); }
     bool SendFrame(uint64_t& sent) override {
         sent = generation.load();
-        std::scoped_lock lock(m_mutex);
-        m_writes.push_back({Clock::now(), sent});
+        {
+            std::scoped_lock lock(m_mutex);
+            m_writes.push_back({Clock::now(), sent});
+        }
+        // The link's time for the frame's reports.
+        std::this_thread::sleep_for(sendTime.load());
         return !failing.load();
     }
 
@@ -43,6 +48,7 @@ public:
     std::atomic<bool> wanted{true};
     std::atomic<bool> failing{false};
     std::atomic<uint64_t> generation{1};
+    std::atomic<std::chrono::milliseconds> sendTime{0ms};
 
 private:
     mutable std::mutex m_mutex;
@@ -92,9 +98,41 @@ TEST_F(FrameWriterTest, ChangedFramesGoOutNoFasterThanTheLinkAndTheNewestLast) {
     ASSERT_TRUE(test::WaitUntil([&] { return host.Writes().back().generation == last; }, 1000ms));
     const auto writes = host.Writes();
     EXPECT_GE(writes.size(), 10u);
+    // The writer paces the starts of its sends; the host notes each a moment later.
     for (size_t i = 1; i < writes.size(); ++i) {
-        EXPECT_GE(writes[i].at - writes[i - 1].at, kLinkTime) << i;
+        EXPECT_GE(writes[i].at - writes[i - 1].at, kLinkTime - 500us) << i;
     }
+}
+
+// Frames published at the light thread's pace, each taking the link a while: every one goes
+// out as it is published. Pacing from the end of the last send would make the interval the
+// limit plus the link's time, so frames would wait and some be skipped.
+TEST_F(FrameWriterTest, FramesAtTheLightThreadsPaceGoOutAsTheyArePublished) {
+    host.sendTime = 8ms;
+    FrameWriter paced{host, 30ms, 1000ms};
+    paced.Start();
+    WaitForWrites(1);
+    std::vector<Clock::time_point> published;
+    const auto start = Clock::now() + 10ms;
+    for (int frame = 0; frame < 40; ++frame) {
+        std::this_thread::sleep_until(start + frame * 33ms);
+        published.push_back(Clock::now());
+        host.generation.fetch_add(1);
+        paced.FrameChanged();
+    }
+    const uint64_t last = host.generation.load();
+    ASSERT_TRUE(test::WaitUntil([&] { return host.Writes().back().generation == last; }, 1000ms));
+    EXPECT_EQ(paced.Stop(), StopResult::Ended);
+
+    const uint64_t first = last - published.size() + 1;
+    std::vector<Clock::duration> latencies;
+    for (const auto& write : host.Writes())
+        if (write.generation >= first)
+            latencies.push_back(write.at - published[write.generation - first]);
+    EXPECT_GE(latencies.size(), published.size() - 2) << "frames were skipped";
+    std::sort(latencies.begin(), latencies.end());
+    ASSERT_FALSE(latencies.empty());
+    EXPECT_LT(latencies[latencies.size() / 2], 3ms) << "frames waited for the writer";
 }
 
 TEST_F(FrameWriterTest, AChangeIsSentWithoutWaitingForTheKeepAlive) {

@@ -56,12 +56,27 @@ TEST(LightCadence, StepsEveryIntervalOfTwoMillisecondTicks) {
     }
 }
 
-// A still mode in the tray costs a wake-up a second, no more than the frame writer's keep-alive.
-TEST(LightCadence, StillModesSleepLong) {
+// A still mode paints its step once and then sleeps until something changes.
+TEST(LightCadence, StillModesStepOnceThenWaitForAChange) {
     int wakeUps = 0;
     const auto steps = StepTimes(Interval(1, true), 10s, &wakeUps);
-    EXPECT_LE(wakeUps, 11);
-    EXPECT_EQ(steps.size(), static_cast<size_t>(wakeUps));
+    EXPECT_EQ(wakeUps, 1);
+    EXPECT_EQ(steps.size(), 1u);
+
+    // Woken by a change after a long sleep it steps at once; woken again within the mode's
+    // interval, it steps when the interval is up; both times it sleeps again afterwards.
+    const Clock::time_point t0{};
+    LightCadence cadence(t0);
+    EXPECT_EQ(cadence.Advance(t0 + 2ms, Interval(1, true)).next, LightCadence::kUntilChanged);
+    const LightCadence::Pass late = cadence.Advance(t0 + 5s, Interval(5, true));
+    EXPECT_EQ(late.steps, 1u);
+    EXPECT_EQ(late.next, LightCadence::kUntilChanged);
+    const LightCadence::Pass soon = cadence.Advance(t0 + 5s + 2ms, Interval(5, true));
+    EXPECT_EQ(soon.steps, 0u);
+    EXPECT_LE(soon.next, t0 + 5s + 10ms);
+    const LightCadence::Pass step = cadence.Advance(soon.next, Interval(5, true));
+    EXPECT_EQ(step.steps, 1u);
+    EXPECT_EQ(step.next, LightCadence::kUntilChanged);
 }
 
 // The sequence player and the per-light overrides advance 64 times a second, whatever the

@@ -109,6 +109,30 @@ TEST_F(LightThreadFixture, StillModeSleepsUntilSomethingChanges) {
     EXPECT_LT(std::chrono::steady_clock::now() - changed, 100ms);
 }
 
+// The synchronised lighting may paint a light once more just after it gave the lights back; a
+// still mode asleep must still put its own frame back.
+TEST_F(LightThreadFixture, StillModeRepaintsAFramePaintedOverByAnotherThread) {
+    UseMode(6, 4);
+    thread.Start();
+    LightBuffer frame;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            lighting.CopyFrame(frame);
+            return frame[0].c0 == 200;
+        },
+        1000ms));
+    std::this_thread::sleep_for(50ms);  // asleep until something changes
+    lighting.SetPublishedLight(0, effects::LightEntry{1, 2, 3, 4});
+    const auto paintedOver = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            lighting.CopyFrame(frame);
+            return frame[0].c0 == 200;
+        },
+        2000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - paintedOver, 300ms);
+}
+
 TEST_F(LightThreadFixture, SuspendedOutputFreezesAndResumesWhereItStopped) {
     UseMode(4, 4);
     thread.Start();
