@@ -152,12 +152,15 @@ measure() {
     FNR == NR { before[$1] = $3; ticks[$1] = $4; next }
     ($1 in before) && $3 != "" {
       rate[$2] += $3 - before[$1]; total += $3 - before[$1]; cpu[$2] += $4 - ticks[$1]
+      cpuns += $4 - ticks[$1]
     }
     END {
       wall = e - s
       printf "%s (window %s, %.0f s)\n", label, state, wall
-      printf "  CPU                %8.2f %% of one core    goal <= %s %%\n", \
-        (c1 - c0) * 100 / hz / wall, cg
+      # The sum of the nanosecond counters of the threads; the process total in clock ticks
+      # (10 ms each, so 0.05 % over 20 s) is printed beside it as a check.
+      printf "  CPU                %8.3f %% of one core    goal <= %s %%   (clock ticks: %.2f %%)\n", \
+        cpuns / 1e7 / wall, cg, (c1 - c0) * 100 / hz / wall
       printf "  wake-ups           %8.1f /s               goal <= %s /s\n", total / wall, wg
       printf "    %-16s %10s %10s\n", "thread", "wake-ups/s", "CPU %"
       for (name in rate) if (rate[name] > 0 || cpu[name] > 0)
