@@ -49,6 +49,16 @@ protected:
     uint8_t Phase() const {
         return lighting.Read([](const effects::EffectEngine& e) { return e.State().phase; });
     }
+    // Whether the first light's red reaches `red` within `limit`.
+    bool FirstLightTurns(uint8_t red, std::chrono::milliseconds limit = 1000ms) {
+        LightBuffer frame;
+        return test::WaitUntil(
+            [&] {
+                lighting.CopyFrame(frame);
+                return frame[0].c0 == red;
+            },
+            limit);
+    }
     FakeLink link;
     SoftwareLighting lighting;
     LightThread thread{link, lighting};
@@ -85,13 +95,7 @@ TEST_F(LightThreadFixture, StepsAtTheSpeedLevelsPace) {
 TEST_F(LightThreadFixture, StillModeSleepsUntilSomethingChanges) {
     UseMode(6, 4);
     thread.Start();
-    LightBuffer frame;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            lighting.CopyFrame(frame);
-            return frame[0].c0 == 200;
-        },
-        1000ms));
+    ASSERT_TRUE(FirstLightTurns(200));
     const uint64_t before = thread.WakeUps();
     std::this_thread::sleep_for(600ms);
     EXPECT_LE(thread.WakeUps() - before, 5u);
@@ -100,12 +104,7 @@ TEST_F(LightThreadFixture, StillModeSleepsUntilSomethingChanges) {
     s.red = 17;
     const auto changed = std::chrono::steady_clock::now();
     lighting.SetSettings(s);
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            lighting.CopyFrame(frame);
-            return frame[0].c0 == 17;
-        },
-        1000ms));
+    ASSERT_TRUE(FirstLightTurns(17));
     EXPECT_LT(std::chrono::steady_clock::now() - changed, 100ms);
 }
 
@@ -114,22 +113,11 @@ TEST_F(LightThreadFixture, StillModeSleepsUntilSomethingChanges) {
 TEST_F(LightThreadFixture, StillModeRepaintsAFramePaintedOverByAnotherThread) {
     UseMode(6, 4);
     thread.Start();
-    LightBuffer frame;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            lighting.CopyFrame(frame);
-            return frame[0].c0 == 200;
-        },
-        1000ms));
+    ASSERT_TRUE(FirstLightTurns(200));
     std::this_thread::sleep_for(50ms);  // asleep until something changes
     lighting.SetPublishedLight(0, effects::LightEntry{1, 2, 3, 4});
     const auto paintedOver = std::chrono::steady_clock::now();
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            lighting.CopyFrame(frame);
-            return frame[0].c0 == 200;
-        },
-        2000ms));
+    ASSERT_TRUE(FirstLightTurns(200, 2000ms));
     EXPECT_LT(std::chrono::steady_clock::now() - paintedOver, 300ms);
 }
 
