@@ -31,14 +31,11 @@ void StopEvent::Wake() {
 
 bool StopEvent::WaitUntil(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_until(lock, deadline, [this] { return m_set || m_wakePending; });
-    m_wakePending = false;
-    return m_set;
-}
-
-bool StopEvent::WaitForWake() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_set || m_wakePending; });
+    const auto told = [this] { return m_set || m_wakePending; };
+    if (deadline == kNoDeadline)
+        m_changed.wait(lock, told);
+    else
+        m_changed.wait_until(lock, deadline, told);
     m_wakePending = false;
     return m_set;
 }

@@ -22,12 +22,14 @@ public:
     bool IsSet() const;
     void Wake();
 
+    // A deadline that never passes: the wait ends only when the event is set or woken.
+    static constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
     // Waits until the event is set, Wake is called or the deadline passes; true when set.
     bool WaitUntil(Clock::time_point deadline);
     bool WaitFor(std::chrono::nanoseconds timeout) { return WaitUntil(Clock::now() + timeout); }
-    // For a thread with nothing to do until it is told: waits until the event is set or Wake
-    // is called, without a deadline (the stop request still ends it); true when set.
-    bool WaitForWake();
+    // For a thread with nothing to do until it is told; true when set.
+    bool WaitForWake() { return WaitUntil(kNoDeadline); }
 
     // Waits until done() holds (true) or the event is set (false). done() runs under the
     // event's lock; whatever it reads must be changed through Update.

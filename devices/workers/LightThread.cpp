@@ -6,6 +6,8 @@
 
 namespace ravo {
 
+static_assert(LightCadence::kUntilChanged == StopEvent::kNoDeadline);
+
 namespace {
 
 using Clock = StopEvent::Clock;
@@ -44,9 +46,7 @@ void LightThread::Run(StopEvent& stop) {
     Clock::time_point deadline = Clock::now() + kTick;
     bool parked = false;
     for (;;) {
-        const bool stopped =
-            deadline == LightCadence::kUntilChanged ? stop.WaitForWake() : stop.WaitUntil(deadline);
-        if (stopped) {
+        if (stop.WaitUntil(deadline)) {
             ThreadDebugLine("KB灯光线程设定退出");
             return;
         }

@@ -3,13 +3,8 @@
 // synchronised lighting worker sets lights from its own): the newest frame always ends up on
 // the keys, also after the page was hidden and shown again, while a burst of frames costs the
 // UI thread at most one hand-over per screen refresh.
-#include "app/toolkit/LayoutLoader.h"
-#include "app/toolkit/ResourceManager.h"
-#include "app/toolkit/WindowUI.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
-#include "panels/KeyMapControls.h"
-#include "tests/support/TempXdgDirs.h"
+#include "tests/devices/objects/KeyboardPageFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,12 +22,6 @@
 
 namespace ravo {
 namespace {
-
-class PageWindow : public CWindowUI {
-public:
-    CDuiString GetSkinFile() const override { return ""; }
-    void Notify(TNotifyUI&) override {}
-};
 
 // Counts the paint events of the widgets it watches, and the rectangle each painted.
 class PaintRecorder : public QObject {
@@ -62,40 +51,18 @@ public:
     int calls = 0;
 };
 
-class KeyPictureTest : public ::testing::Test {
+class KeyPictureTest : public test::KeyboardPageFixture {
 protected:
     void SetUp() override {
-        RegisterKeyMapControls();
-        CResourceManager::Instance().SetResourcePath(QCoreApplication::applicationDirPath() +
-                                                     "/skin/");
-        QString error;
-        QWidget* root = CLayoutLoader::Load(
-            "XML\\DeviceXml\\keyboarddevice.xml", &window,
-            [](const CDuiString& cls, QWidget* parent) -> QWidget* {
-                if (cls == "NorvexKeyboardDevice") {
-                    return new CNorvexKeyboardDevice(parent);
-                }
-                return nullptr;
-            },
-            &error);
-        device = dynamic_cast<CNorvexKeyboardDevice*>(root);
-        ASSERT_NE(device, nullptr) << error.toStdString();
-        window.resize(device->size());
-        device->SetPageLayout("XML\\DeviceXml\\keyboarddevice.xml");
-        device->SetKeyCount(170);
-        device->SetLightCount(170);
-        device->SetFolderName("keyboard");
-        device->SetDeviceKinds(1, 0);
-        ASSERT_EQ(device->BuildPage(), 1);
+        KeyboardPageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     bool EscIsRed() { return device->KeyButton(0)->LightColour() == 0x0000FFu; }
 
-    test::TempXdgDirs xdg;
-    PageWindow window;
-    CNorvexKeyboardDevice* device = nullptr;
     std::atomic<bool> done{false};
 };
 

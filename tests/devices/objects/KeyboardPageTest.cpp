@@ -9,7 +9,7 @@
 #include "app/toolkit/WindowUI.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/KeyMapControls.h"
-#include "tests/support/TempXdgDirs.h"
+#include "tests/devices/objects/KeyboardPageFixture.h"
 
 #include <QCoreApplication>
 #include <QStackedWidget>
@@ -20,43 +20,7 @@
 namespace ravo {
 namespace {
 
-class PageWindow : public CWindowUI {
-public:
-    CDuiString GetSkinFile() const override { return ""; }
-    void Notify(TNotifyUI&) override {}
-};
-
-class KeyboardPageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterKeyMapControls();
-        CResourceManager::Instance().SetResourcePath(QCoreApplication::applicationDirPath() +
-                                                     "/skin/");
-        QString error;
-        QWidget* root = CLayoutLoader::Load(
-            "XML\\DeviceXml\\keyboarddevice.xml", &window,
-            [](const CDuiString& cls, QWidget* parent) -> QWidget* {
-                if (cls == "NorvexKeyboardDevice") {
-                    return new CNorvexKeyboardDevice(parent);
-                }
-                return nullptr;
-            },
-            &error);
-        device = dynamic_cast<CNorvexKeyboardDevice*>(root);
-        ASSERT_NE(device, nullptr) << error.toStdString();
-        window.resize(device->size());
-        device->SetPageLayout("XML\\DeviceXml\\keyboarddevice.xml");
-        device->SetKeyCount(170);
-        device->SetLightCount(170);
-        device->SetFolderName("keyboard");
-        device->SetDeviceKinds(1, 0);
-        ASSERT_EQ(device->BuildPage(), 1);
-    }
-
-    test::TempXdgDirs xdg;
-    PageWindow window;
-    CNorvexKeyboardDevice* device = nullptr;
-};
+using KeyboardPageTest = test::KeyboardPageFixture;
 
 TEST_F(KeyboardPageTest, EveryKeyOfTheBoardIsBoundAsKeyAndLight) {
     int keys = 0;
