@@ -1,7 +1,7 @@
 #include "app/AudioLink.h"
 
 #include "app/MessageBus.h"
-#include "devices/objects/NorvexUSBDevice.h"
+#include "devices/common/page/NorvexUSBDevice.h"
 
 #include <QCoreApplication>
 #include <QDBusServiceWatcher>

@@ -3,13 +3,13 @@
 #include "app/DeviceOptionUI.h"
 #include "app/MpDevicePowerUI.h"
 #include "app/toolkit/ControlFactory.h"
+#include "devices/headset/page/Voice6533ControlUI.h"
+#include "devices/mouse/page/ShootControlUI.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/KeyMapControls.h"
 #include "panels/KeySetControlUI.h"
 #include "panels/LightControlUI.h"
 #include "panels/MacroControlUI.h"
-#include "panels/ShootControlUI.h"
-#include "panels/Voice6533ControlUI.h"
 
 namespace ravo {
 

@@ -2,7 +2,7 @@
 #include "app/MainDevice.h"
 #include "app/MpDevicePowerUI.h"
 #include "device/discovery/DeviceCatalogue.h"
-#include "devices/objects/NorvexUSBDevice.h"
+#include "devices/common/page/NorvexUSBDevice.h"
 #include "services/FirmwareVersions.h"
 
 #include <mutex>

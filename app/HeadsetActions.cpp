@@ -1,7 +1,7 @@
 #include "app/HeadsetActions.h"
 
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/NorvexVA6533Device.h"
+#include "devices/headset/page/NorvexVA6533Device.h"
 #include "panels/MsgWnd.h"
 
 namespace ravo {

@@ -2,7 +2,7 @@
 
 #include "app/SyncLighting.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/NorvexUSBDevice.h"
+#include "devices/common/page/NorvexUSBDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/LightControlUI.h"
 

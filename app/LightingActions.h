@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/NotifyRouter.h"
-#include "devices/keyboard/LightChoice.h"
+#include "devices/common/model/LightChoice.h"
 
 #include <functional>
 #include <vector>

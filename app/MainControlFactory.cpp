@@ -1,10 +1,11 @@
 #include "app/MainControlFactory.h"
 
 #include "app/toolkit/LayoutLoader.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
-#include "devices/objects/NorvexMouseDevice.h"
-#include "devices/objects/NorvexMousePadDevice.h"
-#include "devices/objects/NorvexVA6533Device.h"
+#include "devices/headset/page/NorvexVA6533Device.h"
+#include "devices/headset/page/Voice6533ControlUI.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
+#include "devices/mouse/page/NorvexMouseDevice.h"
+#include "devices/pad/page/NorvexMousePadDevice.h"
 #include "panels/AudioRecordUI.h"
 #include "panels/CircleProgressUI.h"
 #include "panels/DeviceKeyButtonUI.h"
@@ -14,7 +15,6 @@
 #include "panels/LightControlUI.h"
 #include "panels/RedioMacroButtonUI.h"
 #include "panels/SelectPanelUI.h"
-#include "panels/Voice6533ControlUI.h"
 
 #include <string_view>
 

@@ -28,8 +28,8 @@
 #include "device/discovery/DeviceCatalogue.h"
 #include "device/discovery/DeviceWatcher.h"
 #include "device/discovery/QtDeviceWatcherSink.h"
-#include "devices/objects/NorvexUSBDevice.h"
-#include "devices/objects/NorvexVA6533Device.h"
+#include "devices/common/page/NorvexUSBDevice.h"
+#include "devices/headset/page/NorvexVA6533Device.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -12,7 +12,7 @@
 #include "app/toolkit/TrayIcon.h"
 #include "app/toolkit/WindowUI.h"
 #include "device/discovery/DeviceSlotList.h"
-#include "devices/objects/DeviceNotices.h"
+#include "devices/common/page/DeviceNotices.h"
 #include "panels/DeviceHook.h"
 
 #include <QFont>

@@ -2,7 +2,7 @@
 // messages to the current device's page.
 #include "app/HookRouting.h"
 #include "app/MainWnd.h"
-#include "devices/objects/NorvexUSBDevice.h"
+#include "devices/common/page/NorvexUSBDevice.h"
 #include "panels/KeySetControlUI.h"
 
 #include <QLoggingCategory>

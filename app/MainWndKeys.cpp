@@ -3,8 +3,8 @@
 #include "app/MainWnd.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
-#include "devices/objects/NorvexMouseDevice.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
+#include "devices/mouse/page/NorvexMouseDevice.h"
 #include "panels/KeySetControlUI.h"
 #include "profile/JsonFiles.h"
 

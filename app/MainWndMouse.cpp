@@ -2,7 +2,7 @@
 // the settings tabs of the mouse page.
 #include "app/MainWnd.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/NorvexMouseDevice.h"
+#include "devices/mouse/page/NorvexMouseDevice.h"
 
 namespace ravo {
 

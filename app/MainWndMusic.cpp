@@ -4,7 +4,7 @@
 #include "app/MessageBus.h"
 #include "app/MusicWnd.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "profile/DataFolders.h"
 
 #include <QAbstractSlider>

@@ -3,9 +3,9 @@
 #include "app/MainDevice.h"
 #include "app/NotifyRouter.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/DeviceNotices.h"
+#include "devices/common/page/DeviceNotices.h"
+#include "devices/mouse/page/ShootControlUI.h"
 #include "panels/FileDialogs.h"
-#include "panels/ShootControlUI.h"
 
 #include <QLoggingCategory>
 

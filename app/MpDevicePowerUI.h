@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/toolkit/ControlUI.h"
-#include "devices/objects/PowerDisplay.h"
+#include "devices/common/page/PowerDisplay.h"
 
 #include <QPointer>
 #include <QWidget>

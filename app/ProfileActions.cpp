@@ -4,7 +4,7 @@
 #include "app/NotifyRouter.h"
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
-#include "devices/objects/NorvexUSBDevice.h"
+#include "devices/common/page/NorvexUSBDevice.h"
 #include "panels/DeviceProfileUI.h"
 #include "panels/FileDialogs.h"
 #include "panels/MsgWnd.h"

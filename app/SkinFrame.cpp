@@ -1,7 +1,7 @@
 #include "app/SkinFrame.h"
 
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/DeviceNotices.h"
+#include "devices/common/page/DeviceNotices.h"
 #include "profile/DataFolders.h"
 
 #include <QFileDialog>

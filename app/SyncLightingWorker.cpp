@@ -1,8 +1,8 @@
 #include "app/SyncLightingWorker.h"
 
+#include "devices/common/page/NorvexUSBDevice.h"
 #include "devices/effects/EffectEngine.h"
 #include "devices/effects/EffectTables.h"
-#include "devices/objects/NorvexUSBDevice.h"
 
 #include <QLoggingCategory>
 

@@ -3,9 +3,9 @@
 // building the keyboard's live frame from it.
 #include "devices/effects/SoftwareLighting.h"
 
-#include "devices/keyboard/KeyboardDefaultCodes.h"
-#include "devices/keyboard/KeyboardFrame.h"
-#include "devices/keyboard/KeyboardKeyMap.h"
+#include "devices/keyboard/model/KeyboardDefaultCodes.h"
+#include "devices/keyboard/model/KeyboardFrame.h"
+#include "devices/keyboard/model/KeyboardKeyMap.h"
 
 #include <benchmark/benchmark.h>
 

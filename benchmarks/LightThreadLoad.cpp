@@ -3,7 +3,7 @@
 // Prints the process CPU time per minute of wall time and the light thread's wake-ups.
 //
 //   ravo-light-thread-load [--mode N] [--speed N] [--seconds N] [--sink-ms N (0 = no sink)]
-#include "devices/keyboard/KeyboardFrame.h"
+#include "devices/keyboard/model/KeyboardFrame.h"
 #include "devices/workers/LightThread.h"
 
 #include <sys/resource.h>

@@ -3,7 +3,7 @@
 
 #include "device/protocol/KeyboardCommands.h"
 #include "device/protocol/KeyboardSequences.h"
-#include "devices/keyboard/MouseSettings.h"
+#include "devices/mouse/model/MouseSettings.h"
 
 #include <array>
 #include <cstdio>

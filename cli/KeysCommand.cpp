@@ -3,13 +3,13 @@
 
 #include "device/protocol/KeyboardCommands.h"
 #include "device/protocol/KeyboardSequences.h"
-#include "devices/keyboard/KeyFunctionForm.h"
-#include "devices/keyboard/KeyPositionStore.h"
-#include "devices/keyboard/KeyTableComposer.h"
-#include "devices/keyboard/KeyboardKeyMap.h"
-#include "devices/keyboard/MacroSource.h"
+#include "devices/keyboard/model/KeyFunctionForm.h"
+#include "devices/keyboard/model/KeyPositionStore.h"
+#include "devices/keyboard/model/KeyTableComposer.h"
+#include "devices/keyboard/model/KeyboardKeyMap.h"
+#include "devices/keyboard/model/KeyboardProfiledata.h"
+#include "devices/keyboard/model/MacroSource.h"
 #include "profile/DataFolders.h"
-#include "profile/KeyboardProfiledata.h"
 #include "profile/ProfileList.h"
 
 #include <algorithm>

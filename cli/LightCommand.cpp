@@ -2,8 +2,8 @@
 #include "cli/KeyboardConnection.h"
 
 #include "device/protocol/KeyboardCommands.h"
-#include "devices/keyboard/LightChoice.h"
-#include "devices/keyboard/LightRecord.h"
+#include "devices/common/model/LightChoice.h"
+#include "devices/common/model/LightRecord.h"
 #include "profile/DataFolders.h"
 #include "profile/LightModeList.h"
 

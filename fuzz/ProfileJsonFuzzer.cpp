@@ -2,10 +2,10 @@
 // light list and a light step file, and straight into the device section of every kind of
 // profile data, then calls every getter and setter and saves. Nothing may crash, throw, leak
 // or read out of bounds, and whatever is saved must read back as it was.
+#include "devices/headset/model/Va6533Profiledata.h"
+#include "devices/keyboard/model/KeyboardProfiledata.h"
+#include "devices/mouse/model/MouseProfiledata.h"
 #include "profile/JsonFiles.h"
-#include "profile/KeyboardProfiledata.h"
-#include "profile/MouseProfiledata.h"
-#include "profile/Va6533Profiledata.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

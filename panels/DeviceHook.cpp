@@ -1,6 +1,6 @@
 #include "panels/DeviceHook.h"
 
-#include "devices/keyboard/KeyCodeTable.h"
+#include "devices/keyboard/model/KeyCodeTable.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ResourceManager.h"
-#include "devices/keyboard/KeyCodeTable.h"
+#include "devices/keyboard/model/KeyCodeTable.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/toolkit/ControlUI.h"
-#include "devices/keyboard/KeyFunctionForm.h"
+#include "devices/keyboard/model/KeyFunctionForm.h"
 #include "panels/DeviceHook.h"
 #include "profile/ProfileRecords.h"
 

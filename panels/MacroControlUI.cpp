@@ -3,7 +3,7 @@
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/ControlTimers.h"
 #include "app/toolkit/ResourceManager.h"
-#include "devices/keyboard/KeyCodeTable.h"
+#include "devices/keyboard/model/KeyCodeTable.h"
 #include "profile/JsonFiles.h"
 
 #include <QContextMenuEvent>

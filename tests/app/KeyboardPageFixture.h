@@ -5,7 +5,7 @@
 
 #include "app/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "tests/app/MainWndFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"

@@ -80,7 +80,8 @@ std::map<QString, QString> UsedKeys() {
         for (const QString& key : KeysIn(ReadAll(path), false))
             used.emplace(key, path);
     }
-    for (const char* folder : {"app", "panels", "devices/objects"}) {
+    for (const char* folder : {"app", "panels", "devices/common/page", "devices/keyboard/page",
+                               "devices/mouse/page", "devices/pad/page", "devices/headset/page"}) {
         for (QDirIterator it(QStringLiteral(RAVO_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"},
                              QDir::Files, QDirIterator::Subdirectories);
              it.hasNext();) {

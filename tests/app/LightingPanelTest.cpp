@@ -3,7 +3,7 @@
 // light record, live frames and colour pages) and in the profile file.
 #include "app/DpiLayout.h"
 #include "app/SyncLighting.h"
-#include "devices/keyboard/LightRecord.h"
+#include "devices/common/model/LightRecord.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "panels/LightControlUI.h"
 #include "profile/DataFolders.h"

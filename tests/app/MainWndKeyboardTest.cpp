@@ -2,9 +2,9 @@
 // The main window with the virtual keyboard plugged and unplugged by cable and by receiver.
 #include "app/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
-#include "devices/keyboard/LightRecord.h"
-#include "devices/objects/KeyboardLighting.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/common/model/LightRecord.h"
+#include "devices/keyboard/page/KeyboardLighting.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "profile/JsonFiles.h"
 #include "tests/app/MainWndFixture.h"

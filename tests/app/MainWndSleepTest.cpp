@@ -4,8 +4,8 @@
 // profile's lighting again whatever happened to it meanwhile, and a keyboard unplugged during the
 // sleep leaves nothing on show.
 #include "app/toolkit/ControlOps.h"
-#include "devices/keyboard/LightRecord.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/common/model/LightRecord.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "tests/app/MainWndFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"

@@ -2,7 +2,7 @@
 // long the main window takes from plugging the virtual keyboard to showing its page. Prints
 // the median of MEASURE_PLUGS plugs (10 by default).
 #include "app/DeviceOptionUI.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "tests/app/MainWndFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"

@@ -3,7 +3,7 @@
 #include "app/MessageBus.h"
 #include "app/toolkit/ControlOps.h"
 #include "cli/ProgramBus.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "tests/app/MainWndFixture.h"
 #include "virtualbus/KeyboardInterfaces.h"
 #include "virtualbus/VirtualKeyboard.h"

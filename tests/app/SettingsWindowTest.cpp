@@ -5,7 +5,7 @@
 #include "app/toolkit/ControlOps.h"
 #include "app/toolkit/MenuUI.h"
 #include "app/toolkit/ResourceManager.h"
-#include "devices/objects/NorvexKeyboardDevice.h"
+#include "devices/keyboard/page/NorvexKeyboardDevice.h"
 #include "panels/UpdateInfoListItemUI.h"
 #include "tests/app/MainWndFixture.h"
 #include "tests/support/TempXdgDirs.h"

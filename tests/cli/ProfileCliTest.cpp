@@ -5,7 +5,7 @@
 #include "tests/cli/CliOutput.h"
 
 #include "device/hid/HidBus.h"
-#include "devices/keyboard/LightRecord.h"
+#include "devices/common/model/LightRecord.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
 #include "profile/ProfileList.h"

@@ -1,9 +1,9 @@
 // ctest-labels: asan
+#include "devices/headset/model/Va6533Profiledata.h"
+#include "devices/keyboard/model/KeyboardProfiledata.h"
+#include "devices/mouse/model/MouseProfiledata.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
-#include "profile/KeyboardProfiledata.h"
-#include "profile/MouseProfiledata.h"
-#include "profile/Va6533Profiledata.h"
 
 #include "tests/support/TempXdgDirs.h"
 

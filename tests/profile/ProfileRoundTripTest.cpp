@@ -1,6 +1,6 @@
 // ctest-labels: asan
 // Whatever a profile file held, what the keyboard's profile data saves reads back as it was.
-#include "profile/KeyboardProfiledata.h"
+#include "devices/keyboard/model/KeyboardProfiledata.h"
 
 #include "tests/profile/FailingWrites.h"
 #include "tests/profile/ProfileTestFiles.h"

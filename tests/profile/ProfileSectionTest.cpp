@@ -1,5 +1,5 @@
 // ctest-labels: asan
-#include "profile/KeyboardProfiledata.h"
+#include "devices/keyboard/model/KeyboardProfiledata.h"
 
 #include "tests/profile/FailingWrites.h"
 #include "tests/profile/ProfileTestFiles.h"

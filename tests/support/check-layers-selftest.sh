@@ -20,16 +20,16 @@ bash "$check" "$work/tree" >/dev/null
 # file | line planted at its top
 plants=(
   'device/protocol/CommandLink.cpp|#include "panels/DeviceKeyButtonUI.h"'
-  'devices/keyboard/KeyboardFrame.cpp|#include "devices/objects/NorvexUSBDevice.h"'
+  'devices/keyboard/model/KeyboardFrame.cpp|#include "devices/common/page/NorvexUSBDevice.h"'
   'profile/JsonFiles.cpp|#include <QWidget>'
   'devices/workers/LightThread.cpp|#include <QtGui/QImage>'
   'cli/main.cpp|#include "app/toolkit/ControlOps.h"'
   'audio/AudioCompanion.cpp|#include <QWidget>'
   'devices/effects/EffectEngine.cpp|#include <QString>'
-  'devices/effects/EffectEngine.cpp|#include "devices/keyboard/LightRecord.h"'
+  'devices/effects/EffectEngine.cpp|#include "devices/common/model/LightRecord.h"'
   'app/toolkit/ControlOps.cpp|#include "panels/KeyMapControls.h"'
   'panels/KeyMapControls.cpp|#include "app/MainWnd.h"'
-  'devices/objects/NorvexUSBDevice.cpp|#include "app/DeviceList.h"'
+  'devices/common/page/NorvexUSBDevice.cpp|#include "app/DeviceList.h"'
 )
 missed=0
 for plant in "${plants[@]}"; do

@@ -1,5 +1,5 @@
 // ctest-labels: threads
-#include "devices/keyboard/KeyboardSyncCode.h"
+#include "devices/keyboard/model/KeyboardSyncCode.h"
 #include "devices/workers/ListenerThread.h"
 #include "devices/workers/SyncListeners.h"
 
