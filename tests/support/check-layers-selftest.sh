@@ -24,7 +24,7 @@ plants=(
   'profile/JsonFiles.cpp|#include <QWidget>'
   'devices/workers/LightThread.cpp|#include <QtGui/QImage>'
   'cli/main.cpp|#include "app/toolkit/ControlOps.h"'
-  'audio/AudioCompanion.cpp|#include <QWidget>'
+  'companion/AudioCompanion.cpp|#include <QWidget>'
   'devices/effects/EffectEngine.cpp|#include <QString>'
   'devices/effects/EffectEngine.cpp|#include "devices/common/model/LightRecord.h"'
   'app/toolkit/ControlOps.cpp|#include "panels/KeyMapControls.h"'

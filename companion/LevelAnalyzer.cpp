@@ -1,4 +1,4 @@
-#include "audio/LevelAnalyzer.h"
+#include "companion/LevelAnalyzer.h"
 
 #include <fftw3.h>
 

@@ -1,6 +1,6 @@
 // ravo-tkl-audio as a process: its help, and its refusal without a sound server.
 // ctest-labels: threads
-#include "tests/audio/CompanionFixture.h"
+#include "tests/companion/CompanionFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>

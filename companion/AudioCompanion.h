@@ -7,9 +7,9 @@
 // when it changed, the colour block (data id 2), never waiting for an answer. It leaves when the
 // program leaves the bus or the sound server fails.
 
-#include "audio/LevelAnalyzer.h"
-#include "audio/MusicColour.h"
-#include "audio/PulseCapture.h"
+#include "companion/LevelAnalyzer.h"
+#include "companion/MusicColour.h"
+#include "companion/PulseCapture.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "audio/MusicColour.h"
+#include "companion/MusicColour.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // records): the level blocks of a generated tone, the commands, a new default output and its
 // leaving. The cases skip, saying why, when no server can start here.
 // ctest-labels: sound threads
-#include "tests/audio/CompanionFixture.h"
+#include "tests/companion/CompanionFixture.h"
 
-#include "audio/LevelAnalyzer.h"
+#include "companion/LevelAnalyzer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The colour block of the external-colour mode: the program's group colour, the sliders' caps
 // and the loudness.
-#include "audio/MusicColour.h"
+#include "companion/MusicColour.h"
 
 #include <gtest/gtest.h>
 

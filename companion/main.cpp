@@ -1,4 +1,4 @@
-#include "audio/AudioCompanion.h"
+#include "companion/AudioCompanion.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

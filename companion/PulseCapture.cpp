@@ -1,4 +1,4 @@
-#include "audio/PulseCapture.h"
+#include "companion/PulseCapture.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 // The companion's measurement on generated samples: where a tone lands, what silence and
 // overload give, the block's layout and pace, and that a block costs no allocation.
-#include "audio/LevelAnalyzer.h"
+#include "companion/LevelAnalyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // ravo-tkl-audio as a process against a stand-in program on the test's private session bus.
-#include "audio/AudioCompanion.h"
+#include "companion/AudioCompanion.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
