@@ -1,12 +1,16 @@
-# ravo_library(NAME FOLDER folder [RECURSE] [QT_AUTOMOC] LINKS ...): one library per folder of
-# sources. Includes are written from the source root ("device/hid/HidDevice.h").
+# ravo_library(NAME FOLDER folder... [RECURSE] [AUTOMOC] LINKS ...): one library of the sources
+# of its folders. Includes are written from the source root ("device/hid/HidDevice.h").
 function(ravo_library name)
-  cmake_parse_arguments(L "RECURSE;AUTOMOC" "FOLDER" "LINKS" ${ARGN})
-  if(L_RECURSE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_FOLDER}/*.cpp)
-  else()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_FOLDER}/*.cpp)
-  endif()
+  cmake_parse_arguments(L "RECURSE;AUTOMOC" "" "FOLDER;LINKS" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS L_FOLDER)
+    if(L_RECURSE)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    else()
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    endif()
+    list(APPEND sources ${found})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

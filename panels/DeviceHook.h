@@ -98,7 +98,7 @@ bool TranslateMouseEvent(const QMouseEvent& event, unsigned& mouseMessage, HookM
 // Use: the main window owns the one CDeviceHook and is its IHookWindow. Key capture installs it
 // in mode 1 while "keyset_keyboard_text_edit" has the focus; macro recording calls
 // CMainWnd::SetInputHook(mode 4/8/16/32, on, true, true). The main window routes each message by
-// name (app/HookRouting.h) on the current device page: key capture to the page's
+// name (app/shell/HookRouting.h) on the current device page: key capture to the page's
 // CKeySetControlUI, recording to CNorvexUSBDevice::OnMacroKeyEvent(place, keyMessage, key) and
 // OnMacroMouseEvent(place, mouseMessage, mouse).
 //

@@ -28,8 +28,8 @@ plants=(
   'devices/effects/EffectEngine.cpp|#include <QString>'
   'devices/effects/EffectEngine.cpp|#include "devices/common/model/LightRecord.h"'
   'app/toolkit/ControlOps.cpp|#include "panels/KeyMapControls.h"'
-  'panels/KeyMapControls.cpp|#include "app/MainWnd.h"'
-  'devices/common/page/NorvexUSBDevice.cpp|#include "app/DeviceList.h"'
+  'panels/KeyMapControls.cpp|#include "app/shell/MainWnd.h"'
+  'devices/common/page/NorvexUSBDevice.cpp|#include "app/devicelist/DeviceList.h"'
 )
 missed=0
 for plant in "${plants[@]}"; do

@@ -1,7 +1,7 @@
 // ctest-labels: threads
 // The function tabs of the keyboard page switch the page's panels as the user clicks them.
 #include "panels/DeviceKeyButtonUI.h"
-#include "tests/app/KeyboardPageFixture.h"
+#include "tests/app/shell/KeyboardPageFixture.h"
 
 namespace ravo {
 namespace {

@@ -4,13 +4,13 @@
 // in-memory build (or the file RAVO_TKL_AUDIO_LIB names before SetUp). Each test starts from
 // the shipped headset profile.
 
-#include "app/DeviceOptionUI.h"
+#include "app/devicelist/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
 #include "devices/headset/page/NorvexVA6533Device.h"
 #include "panels/MsgWnd.h"
 #include "profile/DataFolders.h"
 #include "profile/JsonFiles.h"
-#include "tests/app/MainWndFixture.h"
+#include "tests/app/shell/MainWndFixture.h"
 #include "tests/support/MemoryAudioLibrary.h"
 #include "virtualbus/VirtualHeadset.h"
 

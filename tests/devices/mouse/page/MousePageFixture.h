@@ -3,10 +3,10 @@
 // The main window with the virtual mouse plugged by the case's link (cable or receiver) and
 // its page shown; each case starts from the shipped mouse profile.
 
-#include "app/DeviceOptionUI.h"
+#include "app/devicelist/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
 #include "devices/mouse/page/NorvexMouseDevice.h"
-#include "tests/app/MainWndFixture.h"
+#include "tests/app/shell/MainWndFixture.h"
 #include "virtualbus/VirtualMouse.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // ctest-labels: threads
 // The mouse on the virtual bus, by cable and through its receiver: its page driven by control
 // name as the user does it, and what the mouse then holds.
-#include "app/DeviceOptionUI.h"
+#include "app/devicelist/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
 #include "devices/keyboard/model/KeyFunctionForm.h"
 #include "devices/mouse/page/NorvexMouseDevice.h"

@@ -1,7 +1,7 @@
 // The colour picker of the DPI stages and the shooting panel on the mouse page, by cable and
 // through the receiver, driven by control name: what the profile, the user files and the
 // virtual mouse hold afterwards.
-#include "app/DeviceOptionUI.h"
+#include "app/devicelist/DeviceOptionUI.h"
 #include "app/toolkit/ControlOps.h"
 #include "devices/mouse/model/ShootImage.h"
 #include "devices/mouse/page/NorvexMouseDevice.h"

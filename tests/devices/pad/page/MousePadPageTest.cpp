@@ -2,11 +2,11 @@
 // The mouse pad on the virtual bus, alone and beside the keyboard: its page and item, its
 // frames, its lighting record, its resync after the pad changed itself, and one effect painted
 // on every device by the synchronised lighting.
-#include "app/SyncLighting.h"
+#include "app/actions/SyncLighting.h"
 #include "devices/pad/page/NorvexMousePadDevice.h"
 #include "panels/DeviceKeyButtonUI.h"
 #include "profile/JsonFiles.h"
-#include "tests/app/KeyboardPageFixture.h"
+#include "tests/app/shell/KeyboardPageFixture.h"
 #include "virtualbus/VirtualMousePad.h"
 
 #include <QElapsedTimer>
