@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a folder includes what lies above it: the core (no widgets) must not reach the
-# toolkit, the panels, the device objects or the shell; the effect engine is plain C++; the
-# toolkit, panels and device objects must not reach the shell.
+# toolkit, the panels, the device objects (devices/<kind>/page) or the shell; the effect engine is
+# plain C++; what every kind shares does not reach one kind; the toolkit, panels and device objects
+# must not reach the shell; within the shell, only the main window and its actions reach the
+# actions.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -26,8 +28,12 @@ check() {
   fi
 }
 
-core=(threads device platform virtualbus profile devices/effects devices/keyboard devices/workers services cli audio)
-ui_folders='app/|panels/|devices/objects/'
+core=(threads device platform virtualbus gadget profile devices/effects devices/common/model
+  devices/keyboard/model devices/mouse/model devices/pad/model devices/headset/model
+  devices/workers services cli companion)
+pages=(devices/common/page devices/keyboard/page devices/mouse/page devices/pad/page devices/headset/page)
+shell='app/(shell|devicelist|actions|windows|music)/'
+ui_folders="app/|panels/|devices/[a-z]+/page/"
 widget_headers='QtWidgets|QtGui|QWidget|QApplication|QGuiApplication|QPainter|QPixmap|QImage|QColor|QFont|QScreen|QWindow|QIcon'
 
 check "${core[@]}" -- "$ui_folders" "the core includes a folder that draws"
@@ -41,8 +47,11 @@ if [ -n "$hits" ]; then
   echo "$hits" >&2
   failed=1
 fi
-check app/toolkit -- 'panels/|devices/|app/[A-Za-z]+\.h' "the toolkit adapter includes what it draws for"
-check panels devices/objects -- 'app/[A-Za-z]+\.h' "a panel or device object includes the shell"
+check devices/common/model -- 'devices/(keyboard|mouse|pad|headset)/' "what every kind shares includes one kind"
+check app/toolkit -- "panels/|devices/|$shell" "the toolkit adapter includes what it draws for"
+check panels "${pages[@]}" -- "$shell" "a panel or device object includes the shell"
+check app/devicelist app/windows app/music -- 'app/(actions/|shell/MainWnd\.h)' \
+  "the device list, a window or the music part includes the main window or its actions"
 
 if [ $failed -ne 0 ]; then
   exit 1

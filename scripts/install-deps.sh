@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-svg-dev libgl-dev libxkbcommon-dev libvulkan-dev qt6-qpa-plugins libqt6svg6
   libjsoncpp-dev libhidapi-dev libudev-dev libcurl4-openssl-dev libcpp-httplib-dev
   libpulse-dev libfftw3-dev  # ravo-tkl-audio: the sound server's API and the FFT
-  libasound2-dev  # the headset audio library (SDK/)
+  libasound2-dev  # the headset audio library (devices/headset/soundlib/)
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 xvfb xauth imagemagick x11-utils python3-dbus python3-gi
   pulseaudio pulseaudio-utils  # the companion's test plays a tone into a private sound server

@@ -7,6 +7,6 @@ out=${2:?output PNG}
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 RAVO_PAGE_SCREENSHOT=$out QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1280x900x24" \
-    "$build/bin/test_devices_KeyboardPageTest" \
+    "$build/bin/test_devices_keyboard_page_KeyboardPageTest" \
     --gtest_filter='KeyboardPageTest.FrameOutputPaintsTheKeysAndMarksRemappedOnes'
 echo "saved $out"

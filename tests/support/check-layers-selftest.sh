@@ -7,7 +7,7 @@ check=$src/scripts/check-layers.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-folders=(threads device platform virtualbus profile devices app panels cli audio)
+folders=(threads device platform virtualbus gadget profile devices app panels cli companion)
 fresh_copy() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree"
@@ -30,6 +30,13 @@ plants=(
   'app/toolkit/ControlOps.cpp|#include "panels/KeyMapControls.h"'
   'panels/KeyMapControls.cpp|#include "app/shell/MainWnd.h"'
   'devices/common/page/NorvexUSBDevice.cpp|#include "app/devicelist/DeviceList.h"'
+  'gadget/main.cpp|#include "devices/keyboard/page/NorvexKeyboardDevice.h"'
+  'devices/mouse/model/MouseSettings.cpp|#include "devices/mouse/page/NorvexMouseDevice.h"'
+  'devices/headset/model/HeadsetLighting.cpp|#include <QPainter>'
+  'devices/common/model/LightChoice.cpp|#include "devices/keyboard/model/KeyboardFrame.h"'
+  'devices/headset/page/HeadsetAudio.cpp|#include "app/actions/HeadsetActions.h"'
+  'app/windows/SetWnd.cpp|#include "app/shell/MainWnd.h"'
+  'app/music/MusicWnd.cpp|#include "app/actions/LightingActions.h"'
 )
 missed=0
 for plant in "${plants[@]}"; do
