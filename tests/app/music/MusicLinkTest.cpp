@@ -210,12 +210,12 @@ TEST_F(MusicLinkTest, LevelBlocksReachMode29FramesEveryThirdBlock) {
     // Blocks 1 and 2 only feed the smoothing.
     ASSERT_EQ(Send(al::kLevelBlockId, LevelBlock(2000)), "");
     ASSERT_EQ(Send(al::kLevelBlockId, LevelBlock(0)), "");
-    EXPECT_EQ(window->Audio().Smoother().BlockCounter(), 2);
+    EXPECT_EQ(window->MusicLink().Smoother().BlockCounter(), 2);
     EXPECT_FALSE(WaitFor([&] { return RedLights() > 0; }, 400));
 
     // Block 3: loud levels reach the keyboard, and the bars show.
     ASSERT_EQ(Send(al::kLevelBlockId, LevelBlock(2000)), "");
-    EXPECT_EQ(window->Audio().Smoother().BlockCounter(), 0);
+    EXPECT_EQ(window->MusicLink().Smoother().BlockCounter(), 0);
     EXPECT_TRUE(WaitFor([&] { return RedLights() > 40; }, 2000)) << RedLights();
     // Without further levels the bars fade back to the background.
     EXPECT_TRUE(WaitFor([&] { return RedLights() == 0 && BlueLights() > 80; }, 3000));
@@ -228,7 +228,7 @@ TEST_F(MusicLinkTest, AColourBlockShowsInMode30AndMalformedBlocksChangeNothing) 
     const auto notGreen = [](uint8_t r, uint8_t, uint8_t b) { return r != 0 || b != 0; };
     ASSERT_TRUE(WaitFor([&] { return FrameLights(green) > 80 && FrameLights(notGreen) == 0; }));
 
-    const int counter = window->Audio().Smoother().BlockCounter();
+    const int counter = window->MusicLink().Smoother().BlockCounter();
     struct Case {
         int id;
         QByteArray data;
@@ -247,8 +247,8 @@ TEST_F(MusicLinkTest, AColourBlockShowsInMode30AndMalformedBlocksChangeNothing) 
         SCOPED_TRACE(testing::Message() << c.id << " with " << c.data.size() << " bytes");
         EXPECT_EQ(Send(c.id, c.data), al::kInvalidBlockError);
     }
-    EXPECT_EQ(window->Audio().Smoother().BlockCounter(), counter);
-    EXPECT_EQ(window->Audio().ColourBlock(), (std::array<int32_t, 6>{0, 255, 0, 9, 9, 9}));
+    EXPECT_EQ(window->MusicLink().Smoother().BlockCounter(), counter);
+    EXPECT_EQ(window->MusicLink().ColourBlock(), (std::array<int32_t, 6>{0, 255, 0, 9, 9, 9}));
     EXPECT_FALSE(WaitFor([&] { return FrameLights(notGreen) > 0; }, 400));
 }
 
@@ -268,7 +268,7 @@ TEST_F(MusicLinkTest, WithoutAKeyboardBlocksAreDroppedAndANewKeyboardGetsTheColo
 }
 
 TEST_F(MusicLinkTest, MusicWindowOkRewritesOnlyTheMusicGroupsAndSendsTheColour) {
-    ASSERT_TRUE(WaitFor([&] { return window->Audio().CompanionPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->MusicLink().CompanionPresent(); }));
     ChooseItem("light_combo_modeSelect", 29);
     WithMusicWindow([](CMusicWnd& music) {
         auto* tab3 = qobject_cast<QRadioButton*>(music.FindControl("audio_select_tab3"));
@@ -318,7 +318,7 @@ TEST_F(MusicLinkTest, MusicWindowOkRewritesOnlyTheMusicGroupsAndSendsTheColour) 
 }
 
 TEST_F(MusicLinkTest, MusicWindowCancelChangesNothing) {
-    ASSERT_TRUE(WaitFor([&] { return window->Audio().CompanionPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->MusicLink().CompanionPresent(); }));
     ChooseItem("light_combo_modeSelect", 29);
     const QByteArray before = UserFileBytes();
     ASSERT_FALSE(before.isEmpty());
@@ -370,11 +370,11 @@ protected:
 
 TEST_F(MusicCompanionStartTest, AMissingCompanionIsReportedOnceAndNothingWaits) {
     ChooseItem("light_combo_modeSelect", 29);
-    EXPECT_EQ(window->Audio().StartsAttempted(), 1);
+    EXPECT_EQ(window->MusicLink().StartsAttempted(), 1);
     EXPECT_FALSE(window->NoticeText().isEmpty());
     ChooseItem("light_combo_modeSelect", 30);
     ChooseItem("light_combo_modeSelect", 29);
-    EXPECT_EQ(window->Audio().StartsAttempted(), 1);
+    EXPECT_EQ(window->MusicLink().StartsAttempted(), 1);
 }
 
 TEST_F(MusicCompanionStartTest, MusicModeStartsTheCompanionProgram) {
@@ -387,22 +387,22 @@ TEST_F(MusicCompanionStartTest, MusicModeStartsTheCompanionProgram) {
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ChooseItem("light_combo_modeSelect", 6);
-    EXPECT_EQ(window->Audio().StartsAttempted(), 0);
+    EXPECT_EQ(window->MusicLink().StartsAttempted(), 0);
     ChooseItem("light_combo_modeSelect", 29);
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(marker); }));
-    EXPECT_EQ(window->Audio().StartsAttempted(), 1);
+    EXPECT_EQ(window->MusicLink().StartsAttempted(), 1);
     EXPECT_TRUE(window->NoticeText().isEmpty());
 }
 
 TEST_F(MusicCompanionStartTest, ACompanionThatTakesItsNameLaterIsGreeted) {
-    ASSERT_FALSE(window->Audio().CompanionPresent());
+    ASSERT_FALSE(window->MusicLink().CompanionPresent());
     companion = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kCompanionConnection);
     ASSERT_TRUE(companion.registerVirtualObject(al::kCompanionPath, &standIn));
     ASSERT_TRUE(companion.registerService(al::kCompanionService));
     withCompanion = true;  // cleaned up as the fixture's own
     ASSERT_TRUE(WaitFor([&] { return standIn.Commands().size() >= 3; }));
     EXPECT_EQ(standIn.Commands(), (std::vector<int>{0, 3, 1}));
-    EXPECT_TRUE(window->Audio().CompanionPresent());
+    EXPECT_TRUE(window->MusicLink().CompanionPresent());
 }
 
 }  // namespace
