@@ -16,7 +16,7 @@ check() {
   while [ "$1" != "--" ]; do folders+=("$1"); shift; done
   shift
   local pattern=$1 reason=$2 present=()
-  for f in "${folders[@]}"; do [ -d "$f" ] && present+=("$f"); done
+  for f in "${folders[@]}"; do [ -e "$f" ] && present+=("$f"); done
   [ ${#present[@]} -eq 0 ] && return 0
   local hits
   hits=$(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" \
@@ -39,6 +39,11 @@ widget_headers='QtWidgets|QtGui|QWidget|QApplication|QGuiApplication|QPainter|QP
 check "${core[@]}" -- "$ui_folders" "the core includes a folder that draws"
 check "${core[@]}" -- "$widget_headers" "the core includes the widget toolkit"
 check devices/effects -- 'Q' "the effect engine includes Qt"
+# Each kind's effect set runs on the light thread as the engine does: plain C++ too.
+check devices/mouse/model/MouseEffects.h devices/mouse/model/MouseEffects.cpp \
+  devices/pad/model/MousePadEffects.h devices/pad/model/MousePadEffects.cpp \
+  devices/headset/model/HeadsetLighting.h devices/headset/model/HeadsetLighting.cpp \
+  -- 'Q' "a kind's effect set includes Qt"
 # The engine may take the plain lighting-choice record and its own headers, nothing else.
 hits=$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' devices/effects 2>/dev/null |
   grep -vE '"(devices/effects/|profile/LightSettings\.h)' || true)
